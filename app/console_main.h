@@ -1,0 +1,15 @@
+#pragma once
+// The program's start-up as the entry point runs it, shared with the tests.
+
+#include "app/tform1.h"
+
+// Application-wide settings: the name "DMX512Lumoset" (the title the taskbar and the generic
+// error box show) and the window icon. Needs the QApplication.
+void SetUpApplication();
+
+// Creates the main window Form1, runs FormCreate before it is first shown, shows it and runs the
+// event loop until it is closed (closing runs FormDestroy). Returns the loop's exit code.
+int RunMainWindow(FormEnvironment environment);
+
+// The whole program: QApplication, SetUpApplication, RunMainWindow on the machine's environment.
+int RunConsole(int& argc, char** argv);

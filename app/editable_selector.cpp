@@ -1,0 +1,219 @@
+#include "app/editable_selector.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Every list item the same height, as in the original window design.
+class FixedHeightItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(EditableSelector::kListItemHeight);
+    return size;
+  }
+};
+
+// Text that a key press types, or an empty string for keys that type nothing (arrows, Enter,
+// shortcuts with Ctrl or Alt, control characters).
+QString TypedText(const QKeyEvent* event) {
+  if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return {};
+  const QString text = event->text();
+  if (text.isEmpty()) return {};
+  for (const QChar character : text) {
+    if (!character.isPrint() && !character.isSurrogate()) return {};
+  }
+  return text;
+}
+
+class ScopedFlag {
+ public:
+  explicit ScopedFlag(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+  ~ScopedFlag() { flag_ = previous_; }
+  ScopedFlag(const ScopedFlag&) = delete;
+  ScopedFlag& operator=(const ScopedFlag&) = delete;
+
+ private:
+  bool& flag_;
+  bool previous_;
+};
+
+}  // namespace
+
+EditableSelector::EditableSelector(QWidget* parent) : QComboBox(parent) {
+  setInsertPolicy(QComboBox::NoInsert);
+  setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+  auto* list = new QListView(this);
+  list->setUniformItemSizes(true);
+  setView(list);
+  setItemDelegate(new FixedHeightItemDelegate(list));
+  // A pick from the drop-down, an arrow key, the mouse wheel or (in a fixed list) a typed
+  // letter: Qt reports each of these, and only these, as activated().
+  connect(this, &QComboBox::activated, this, [this] {
+    // The picked item's text is highlighted, so that typing replaces it.
+    HighlightTextIfFocused();
+    emit Changed();
+  });
+  SetFixedList(false);
+}
+
+int EditableSelector::ItemIndex() const {
+  const int index = currentIndex();
+  // Text changed behind our back (setEditText) no longer names the item.
+  if (index >= 0 && isEditable() && lineEdit()->text() != itemText(index)) return -1;
+  return index;
+}
+
+void EditableSelector::SetItemIndex(int index) {
+  // Neither setCurrentIndex nor the line edit's setText emit activated() or textEdited(),
+  // so nothing here reaches Changed().
+  if (index < 0 || index >= count()) index = -1;
+  setCurrentIndex(index);
+  if (isEditable()) {
+    if (index < 0) lineEdit()->clear();
+    // As the native control does: the new text is highlighted, so that typing replaces it.
+    HighlightTextIfFocused();
+  }
+}
+
+QString EditableSelector::Text() const { return currentText(); }
+
+void EditableSelector::SetFixedList(bool fixed) {
+  if (fixed == IsFixedList()) return;
+  // Qt keeps the current index across the switch. Going to a fixed list drops free text; the
+  // old line edit is deleted later, so this is safe from inside a Changed() handler.
+  setEditable(!fixed);
+  if (!fixed) {
+    ConfigureLineEdit();
+    // As the native control does when it becomes editable: the whole text is highlighted (now,
+    // or when the focus comes), so what the user types next replaces it.
+    HighlightTextIfFocused();
+  }
+}
+
+bool EditableSelector::IsFixedList() const { return !isEditable(); }
+
+void EditableSelector::ConfigureLineEdit() {
+  QLineEdit* edit = lineEdit();
+  // Our completion replaces Qt's: its completer would leave the index unchanged.
+  edit->setCompleter(nullptr);
+  // Enter and leaving the field must neither add an item nor pick one that matches.
+  disconnect(edit, &QLineEdit::returnPressed, this, nullptr);
+  disconnect(edit, &QLineEdit::editingFinished, this, nullptr);
+  connect(edit, &QLineEdit::textEdited, this, &EditableSelector::OnTextEditedByUser);
+}
+
+void EditableSelector::keyPressEvent(QKeyEvent* event) {
+  if (isEditable()) {
+    if (event->key() == Qt::Key_Backspace &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+      event->accept();
+      Backspace();
+      return;
+    }
+    const QString typed = TypedText(event);
+    if (!typed.isEmpty()) {
+      event->accept();
+      TypeText(typed);
+      return;
+    }
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+void EditableSelector::focusInEvent(QFocusEvent* event) {
+  QComboBox::focusInEvent(event);
+  // The native control highlights its whole text whenever it takes the focus, also when the
+  // program moves the focus to it.
+  if (isEditable()) lineEdit()->selectAll();
+}
+
+void EditableSelector::HighlightTextIfFocused() {
+  // Unfocused, the native control shows no highlight; focusInEvent highlights the text then.
+  if (isEditable() && hasFocus()) lineEdit()->selectAll();
+}
+
+void EditableSelector::inputMethodEvent(QInputMethodEvent* event) {
+  if (!isEditable()) {
+    QComboBox::inputMethodEvent(event);
+    return;
+  }
+  if (event->commitString().isEmpty() || event->replacementLength() != 0) {
+    // Composing is no edit yet: the text counts once it is committed.
+    ScopedFlag guard(handlingKey_);
+    QComboBox::inputMethodEvent(event);
+    return;
+  }
+  event->accept();
+  {
+    ScopedFlag guard(handlingKey_);
+    QInputMethodEvent endComposing;  // removes the composing text from the line edit
+    QComboBox::inputMethodEvent(&endComposing);
+  }
+  TypeText(event->commitString());
+}
+
+void EditableSelector::TypeText(const QString& typed) {
+  QLineEdit* edit = lineEdit();
+  {
+    ScopedFlag guard(handlingKey_);
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const QString prefix = edit->text().left(start) + typed;
+    const int match = FirstItemBeginning(prefix);
+    if (match >= 0) {
+      const QString item = itemText(match);
+      setCurrentIndex(match);
+      edit->setText(item);
+      // Highlight the completed part; the cursor ends at the end of the text.
+      edit->setSelection(int(prefix.size()), int(item.size() - prefix.size()));
+    } else {
+      edit->insert(typed);
+      SelectNoItemKeepingText();
+    }
+  }
+  // Last: the handler may switch this selector to a fixed list, which retires the line edit.
+  emit Changed();
+}
+
+void EditableSelector::Backspace() {
+  {
+    ScopedFlag guard(handlingKey_);
+    // Removes the highlighted part, or else the character before the cursor.
+    lineEdit()->backspace();
+    SelectNoItemKeepingText();
+  }
+  emit Changed();
+}
+
+void EditableSelector::OnTextEditedByUser() {
+  if (handlingKey_) return;
+  {
+    ScopedFlag guard(handlingKey_);
+    SelectNoItemKeepingText();
+  }
+  emit Changed();
+}
+
+void EditableSelector::SelectNoItemKeepingText() {
+  QLineEdit* edit = lineEdit();
+  const QString text = edit->text();
+  const int cursor = edit->cursorPosition();
+  setCurrentIndex(-1);  // empties the line edit
+  edit->setText(text);
+  edit->setCursorPosition(cursor);
+}
+
+int EditableSelector::FirstItemBeginning(const QString& prefix) const {
+  for (int i = 0; i < count(); ++i) {
+    if (itemText(i).startsWith(prefix, Qt::CaseInsensitive)) return i;
+  }
+  return -1;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A drop-down selector that behaves the way the console's handlers expect:
+// - Changed() is emitted exactly when the user picks an item or edits the text, never when the
+//   index is set from code;
+// - typing completes to the first item that the typed text begins (letter case ignored), with the
+//   completed part highlighted; text that begins no item leaves no item selected (index -1);
+// - Enter never adds an item;
+// - it can switch between an editable drop-down and a fixed list.
+
+#include <QComboBox>
+
+class QFocusEvent;
+class QInputMethodEvent;
+class QKeyEvent;
+
+class EditableSelector : public QComboBox {
+  Q_OBJECT
+ public:
+  // Height of one item in the drop-down list, in pixels.
+  static constexpr int kListItemHeight = 13;
+
+  explicit EditableSelector(QWidget* parent = nullptr);
+
+  // Selected item, or -1 when none is.
+  int ItemIndex() const;
+  // From code: no Changed(). An index outside the list selects nothing and empties the text.
+  void SetItemIndex(int index);
+  QString Text() const;
+
+  // A fixed list takes no free text; an editable one does.
+  void SetFixedList(bool fixed);
+  bool IsFixedList() const;
+
+ signals:
+  void Changed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  // Text committed by an input method (Chinese, for one) is typed like a key's text.
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
+ private:
+  // Fits Qt's fresh line edit to the rules above (no completer, no insertion on Enter).
+  void ConfigureLineEdit();
+  // The user typed text (one key's worth) at the cursor, replacing the highlighted part.
+  void TypeText(const QString& typed);
+  void Backspace();
+  // Any other edit of the text by the user (Delete, paste, input method, undo ...).
+  void OnTextEditedByUser();
+  // Highlights the whole text when the selector has the focus.
+  void HighlightTextIfFocused();
+  // Selects no item, leaving the edited text and the cursor as they are.
+  void SelectNoItemKeepingText();
+  int FirstItemBeginning(const QString& prefix) const;
+
+  // True while this class itself changes the line edit's text in answer to a key.
+  bool handlingKey_ = false;
+};

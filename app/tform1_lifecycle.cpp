@@ -1,0 +1,97 @@
+// Start-up and shut-down of the window. Neither sends a frame to the interface.
+#include <QLabel>
+
+#include "app/editable_selector.h"
+#include "app/tform1.h"
+#include "console/channel_layout.h"
+#include "console/fader.h"
+#include "console/page_availability.h"
+#include "console/page_button.h"
+#include "console/pacing.h"
+#include "console/settings_keys.h"
+#include "serial/serial_link.h"
+#include "serial/whole_number.h"
+#include "settings/ini_file.h"
+
+namespace keys = settings_keys;
+
+namespace {
+
+// The framing the line starts with at every start-up: 8 data bits, no parity, 1 stop bit
+// (selector indexes).
+constexpr int kNoParity = 0;
+constexpr int kEightDataBits = 3;
+constexpr int kOneStopBit = 0;
+
+}  // namespace
+
+void TForm1::FormCreate() {
+  // 1. The machine's serial ports.
+  ComboBox6->clear();
+  ComboBox6->addItems(environment_.listPorts());
+
+  // 2. No XON/XOFF: the frames are binary and may hold 11 and 13.
+  Comm1->SetOutxXonXoffFlow(false);
+  Comm1->SetInxXonXoffFlow(false);
+
+  // 3. The settings file.
+  IniFile = std::make_unique<::IniFile>(environment_.configPath);
+
+  // 4. The selections, set from code so that nothing is sent.
+  ComboBox6->SetItemIndex(IniFile->ReadInteger(keys::kConnect, keys::kPortIndex, 0));
+  ComboBox7->SetItemIndex(IniFile->ReadInteger(keys::kConnect, keys::kBaudIndex, 4));
+  ComboBox2->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kChannelCountIndex, 2));
+  ComboBox4->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kBreakIndex, 0));
+  ComboBox5->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kMarkAfterBreakIndex, 2));
+
+  // 5. Port name and rate; a rate that is no number is reported by the open below.
+  Comm1->SetCommName(ComboBox6->Text());
+  if (const auto rate = ParseWholeNumber(ComboBox7->Text())) Comm1->SetBaudRate(*rate);
+
+  // 6. 8-N-1, never restored.
+  ComboBox8->SetItemIndex(kNoParity);
+  Comm1->SetParity(kNoParity);
+  ComboBox9->SetItemIndex(kEightDataBits);
+  Comm1->SetByteSize(kEightDataBits);
+  ComboBox10->SetItemIndex(kOneStopBit);
+  Comm1->SetStopBits(kOneStopBit);
+
+  // 7. The families of controls.
+  PageButtons = RadioButtons;
+  Faders = ScrollBars;
+  FaderLabels = Labels;
+  for (PageButton* button : PageButtons) ConnectPageButton(button);
+
+  // 8. The page last shown; one that is no page of the strip falls back to the first.
+  CurrentPage = ValidPageOr0(IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0));
+  CheckPageButton(PageButtons[CurrentPage]);
+
+  // 9. The page's stored positions.
+  for (int i = 0; i < kFaderCount; ++i) {
+    SetFaderPosition(Faders[i], IniFile->ReadInteger(keys::kDmxControl,
+                                                     ChannelKey(ChannelOf(CurrentPage, i)),
+                                                     channel_layout::kRestPosition));
+    WaitMilliseconds(PacingDelay());
+  }
+
+  // 10. The pages the channel count allows.
+  ApplyPageAvailability(ComboBox2->ItemIndex(), PageButtons);
+
+  // 11. Open the port as if the operator had pressed the button.
+  BtnSwitchClick();
+}
+
+void TForm1::FormDestroy() {
+  if (!IniFile) return;  // start-up never got as far as the settings file: nothing to save
+  IniFile->WriteInteger(keys::kConnect, keys::kPortIndex, ComboBox6->ItemIndex());
+  IniFile->WriteInteger(keys::kConnect, keys::kBaudIndex, ComboBox7->ItemIndex());
+  IniFile->WriteInteger(keys::kDmxConnect, keys::kChannelCountIndex, ComboBox2->ItemIndex());
+  IniFile->WriteInteger(keys::kDmxConnect, keys::kBreakIndex, ComboBox4->ItemIndex());
+  IniFile->WriteInteger(keys::kDmxConnect, keys::kMarkAfterBreakIndex, ComboBox5->ItemIndex());
+  for (PageButton* button : PageButtons) {
+    if (button != nullptr && button->isChecked()) {
+      IniFile->WriteInteger(keys::kDmxConnect, keys::kPage, button->PageIndex());
+      break;
+    }
+  }
+}

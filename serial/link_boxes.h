@@ -1,0 +1,12 @@
+#pragma once
+// The two message boxes of the open/close button. Both are modal and return when dismissed.
+
+class QWidget;
+
+// "波特率设定有误\r 请重新输入", title "警告", OK, warning icon; owned by the application
+// (no parent window).
+void ShowBaudWarning();
+
+// "打开串口出错，请确定串口\r是否存在或者被占用！", title "Velmora", OK, no icon; owned by
+// owner.
+void ShowPortError(QWidget* owner);

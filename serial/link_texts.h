@@ -1,0 +1,21 @@
+#pragma once
+// Texts the serial link shows: the open/close button's captions (which are also the connection
+// state), the log lines and the two message boxes. UTF-8.
+
+// Caption while the port is closed.
+inline constexpr char kCaptionOpenPort[] = "打开串口";
+// Caption while the port is open.
+inline constexpr char kCaptionClosePort[] = "关闭串口";
+
+inline constexpr char kLogPortOpened[] = "成功连接打开串口";
+// The last character is U+FE30 (a two-dot leader that reads as a colon).
+inline constexpr char kLogFrameSentPrefix[] = "【成功发送】︰";
+
+// The baud selector's first item: picking it lets the user type any rate.
+inline constexpr char kEnterBaudRateItem[] = "输入";
+
+// The carriage returns are part of the texts; the message box shows each as a line break.
+inline constexpr char kBaudWarningText[] = "波特率设定有误\r 请重新输入";
+inline constexpr char kBaudWarningTitle[] = "警告";
+inline constexpr char kPortErrorText[] = "打开串口出错，请确定串口\r是否存在或者被占用！";
+inline constexpr char kPortErrorTitle[] = "Velmora";

@@ -1,0 +1,150 @@
+#include "serial/port_worker.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <termios.h>
+#endif
+
+namespace {
+
+// Errors that keep coming without a byte moving in between mean a line that is gone even when
+// the system does not say so.
+constexpr int kErrorsInARowLimit = 64;
+
+// True when the system reports the device gone (a USB adapter pulled, the far end of a
+// pseudo-terminal closed). Qt's notifiers would keep firing on such a descriptor.
+bool DeviceGone([[maybe_unused]] QSerialPort& port,
+                [[maybe_unused]] QSerialPort::SerialPortError error) {
+#ifdef _WIN32
+  return error == QSerialPort::ResourceError;
+#else
+  // A full output queue (EAGAIN) also shows as a resource error: ask the descriptor instead.
+  pollfd descriptor{static_cast<int>(port.handle()), POLLOUT, 0};
+  if (::poll(&descriptor, 1, 0) < 0) return false;
+  return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#endif
+}
+
+// DTR and RTS stay on while open. A line without modem control lines (a pseudo-terminal) has
+// neither to set; any other failure is one.
+bool SetModemLine(QSerialPort& port, bool (QSerialPort::*set)(bool)) {
+  return (port.*set)(true) || port.error() == QSerialPort::UnsupportedOperationError;
+}
+
+#ifndef _WIN32
+// Qt sets XON/XOFF for both directions at once; termios keeps them apart.
+bool ApplyXonXoff(QSerialPort& port, const PortConfiguration& configuration) {
+  const int descriptor = static_cast<int>(port.handle());
+  termios settings{};
+  if (::tcgetattr(descriptor, &settings) != 0) return false;
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  if (configuration.outx_xon_xoff_flow) settings.c_iflag |= IXON;
+  if (configuration.inx_xon_xoff_flow) settings.c_iflag |= IXOFF;
+  settings.c_cc[VSTART] = 0x11;
+  settings.c_cc[VSTOP] = 0x13;
+  return ::tcsetattr(descriptor, TCSANOW, &settings) == 0;
+}
+#endif
+
+}  // namespace
+
+PortWorker::PortWorker(std::atomic<LinkState>& state) : state_(state) {}
+
+PortWorker::~PortWorker() = default;
+
+std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) {
+  auto port = std::make_unique<QSerialPort>();
+  port->setPortName(configuration.port_name);
+  port->setBaudRate(configuration.baud_rate);
+  port->setDataBits(configuration.data_bits);
+  port->setParity(configuration.parity);
+  port->setStopBits(configuration.stop_bits);
+#ifdef _WIN32
+  port->setFlowControl(configuration.outx_xon_xoff_flow || configuration.inx_xon_xoff_flow
+                           ? QSerialPort::SoftwareControl
+                           : QSerialPort::NoFlowControl);
+#else
+  port->setFlowControl(QSerialPort::NoFlowControl);
+#endif
+  // Qt opens raw (binary, no echo, no character processing), exclusively (TIOCEXCL and a lock
+  // file), without parity checking of what comes in.
+  if (!port->open(QIODevice::ReadWrite)) return port->errorString();
+  std::optional<QString> failure;
+  if (!SetModemLine(*port, &QSerialPort::setDataTerminalReady) ||
+      !SetModemLine(*port, &QSerialPort::setRequestToSend)) {
+    failure = port->errorString();
+  }
+#ifndef _WIN32
+  if (!failure && !ApplyXonXoff(*port, configuration)) {
+    failure = QStringLiteral("XON/XOFF flow control cannot be set");
+  }
+#endif
+  if (failure) {
+    port->close();
+    return failure;
+  }
+  port->clearError();
+
+  connect(port.get(), &QSerialPort::errorOccurred, this, &PortWorker::OnError);
+  connect(port.get(), &QSerialPort::bytesWritten, this, [this] { errors_in_a_row_ = 0; });
+  // What the interface sends back is of no use to the console.
+  connect(port.get(), &QSerialPort::readyRead, this, [this] {
+    errors_in_a_row_ = 0;
+    port_->readAll();
+  });
+  port_ = std::move(port);
+  ++generation_;
+  errors_in_a_row_ = 0;
+  state_ = LinkState::kOpen;
+  return std::nullopt;
+}
+
+void PortWorker::Close() {
+  if (port_) {
+    port_->disconnect(this);
+    if (state_ == LinkState::kOpen) port_->clear(QSerialPort::AllDirections);
+    port_->close();
+    port_.reset();
+  }
+  state_ = LinkState::kClosed;
+}
+
+void PortWorker::Write(const QByteArray& bytes) {
+  if (state_ != LinkState::kOpen || !port_) return;
+  // -1 is a failure; anything short of the whole frame is one too.
+  if (port_->write(bytes) != bytes.size()) GiveUp();
+}
+
+void PortWorker::OnError(QSerialPort::SerialPortError error) {
+  switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::UnknownError:
+      break;
+    default:
+      return;
+  }
+  if (state_ != LinkState::kOpen) return;
+  if (!DeviceGone(*port_, error) && ++errors_in_a_row_ < kErrorsInARowLimit) return;
+  GiveUp();
+}
+
+void PortWorker::GiveUp() {
+  // Refuse writes from now on. The port is released on the next pass of the event loop: one of
+  // its own notifiers may be the caller.
+  state_ = LinkState::kFailed;
+  QMetaObject::invokeMethod(
+      this,
+      [this, generation = generation_] {
+        if (generation == generation_) Release();
+      },
+      Qt::QueuedConnection);
+}
+
+void PortWorker::Release() {
+  if (!port_) return;
+  port_->disconnect(this);
+  port_->close();
+  port_.reset();
+}

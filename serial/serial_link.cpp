@@ -1,0 +1,50 @@
+#include "serial/serial_link.h"
+
+#include <QByteArray>
+#include <QMetaObject>
+#include <optional>
+
+#include "serial/serial_error.h"
+
+SerialLink::SerialLink() : worker_(new PortWorker(state_)) {
+  thread_.setObjectName(QStringLiteral("serial link"));
+  worker_->moveToThread(&thread_);
+  thread_.start();
+}
+
+SerialLink::~SerialLink() {
+  Close();
+  thread_.quit();
+  thread_.wait();
+  // The port went with Close, on its own thread; what is left owns no notifiers or timers.
+  delete worker_;
+}
+
+void SerialLink::Open() {
+  if (state_ != LinkState::kClosed) throw SerialError("the port is already open");
+  const PortConfiguration configuration = ResolveLineSettings(settings_);
+  std::optional<QString> failure;
+  QMetaObject::invokeMethod(
+      worker_, [&] { failure = worker_->Open(configuration); }, Qt::BlockingQueuedConnection);
+  if (failure) {
+    throw SerialError(
+        QStringLiteral("cannot open %1: %2").arg(configuration.port_name, *failure).toStdString());
+  }
+}
+
+void SerialLink::Close() {
+  if (state_ == LinkState::kClosed) return;
+  QMetaObject::invokeMethod(
+      worker_, [this] { worker_->Close(); }, Qt::BlockingQueuedConnection);
+}
+
+bool SerialLink::Write(const Bytes& bytes) {
+  if (state_ != LinkState::kOpen || bytes.empty()) return false;
+  QByteArray copy(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<qsizetype>(bytes.size()));
+  // Posted events to one receiver are delivered in the order they were posted: frames leave in
+  // the order they were written.
+  return QMetaObject::invokeMethod(
+      worker_, [worker = worker_, copy = std::move(copy)] { worker->Write(copy); },
+      Qt::QueuedConnection);
+}

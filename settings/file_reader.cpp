@@ -1,0 +1,80 @@
+#include "settings/file_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace ini {
+namespace {
+
+FileContent WithStatus(FileContent::Status status) {
+  FileContent content;
+  content.status = status;
+  return content;
+}
+
+FileContent::Status StatusOfOpenError(int error) {
+  return error == ENOENT || error == ENOTDIR ? FileContent::Status::kMissing
+                                             : FileContent::Status::kUnreadable;
+}
+
+class FdCloser {
+ public:
+  explicit FdCloser(int fd) : fd_(fd) {}
+  ~FdCloser() { ::close(fd_); }
+  FdCloser(const FdCloser&) = delete;
+  FdCloser& operator=(const FdCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+FileContent ReadRegularFile(const std::filesystem::path& path, bool for_writing) {
+  // stat first, so that a FIFO or a device standing at the path is never opened (opening a
+  // FIFO blocks; opening a device can act on it).
+  struct stat before {};
+  if (::stat(path.c_str(), &before) != 0) return WithStatus(StatusOfOpenError(errno));
+  if (!S_ISREG(before.st_mode)) return WithStatus(FileContent::Status::kUnreadable);
+
+  const int flags = (for_writing ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return WithStatus(StatusOfOpenError(errno));
+  const FdCloser closer(fd);
+
+  FileContent content;
+  if (::fstat(fd, &content.info) != 0 || !S_ISREG(content.info.st_mode)) {
+    return WithStatus(FileContent::Status::kUnreadable);
+  }
+  try {
+    // One byte more than the size, so that a file that did not grow ends in a single read.
+    std::string& bytes = content.bytes;
+    bytes.resize(static_cast<std::size_t>(content.info.st_size) + 1);
+    std::size_t length = 0;
+    for (;;) {
+      if (length == bytes.size()) bytes.resize(bytes.size() * 2);
+      const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return WithStatus(FileContent::Status::kUnreadable);
+      }
+      if (got == 0) break;
+      length += static_cast<std::size_t>(got);
+    }
+    bytes.resize(length);
+  } catch (const std::bad_alloc&) {
+    return WithStatus(FileContent::Status::kUnreadable);
+  } catch (const std::length_error&) {
+    return WithStatus(FileContent::Status::kUnreadable);
+  }
+  content.status = FileContent::Status::kRead;
+  return content;
+}
+
+}  // namespace ini

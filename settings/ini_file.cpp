@@ -1,0 +1,82 @@
+#include "settings/ini_file.h"
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "settings/atomic_replace.h"
+#include "settings/file_reader.h"
+#include "settings/ini_text.h"
+#include "settings/name_encoding.h"
+#include "settings/profile_integer.h"
+
+namespace {
+
+// The section and key as the file stores them, or nothing for names the file cannot hold
+// (not convertible, empty, or with characters that would break the line apart).
+struct StoredNames {
+  std::string section;
+  std::string key;
+};
+
+std::optional<StoredNames> NamesInFile(std::string_view section, std::string_view key,
+                                       ini::Encoding encoding) {
+  std::optional<std::string> stored_section = ini::EncodeName(ini::TrimName(section), encoding);
+  std::optional<std::string> stored_key = ini::EncodeName(ini::TrimName(key), encoding);
+  if (!stored_section || !stored_key || !ini::IsStorableSection(*stored_section) ||
+      !ini::IsStorableKey(*stored_key)) {
+    return std::nullopt;
+  }
+  return StoredNames{std::move(*stored_section), std::move(*stored_key)};
+}
+
+[[noreturn]] void ThrowWriteError(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(path, error);
+  throw IniWriteError("Unable to write to " + (error ? path : full).string());
+}
+
+}  // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
+
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+  try {
+    const ini::FileContent file = ini::ReadRegularFile(path_, /*for_writing=*/false);
+    if (file.status != ini::FileContent::Status::kRead) return defaultValue;
+    const std::optional<StoredNames> names = NamesInFile(section, key, ini::EncodingOf(file.bytes));
+    if (!names) return defaultValue;
+    const std::optional<std::string_view> stored =
+        ini::FindStoredValue(file.bytes, names->section, names->key);
+    if (!stored) return defaultValue;
+    return ini::ParseProfileInteger(ini::ProfileStringOf(*stored)).value_or(defaultValue);
+  } catch (const std::exception&) {
+    return defaultValue;  // out of memory: reads never fail
+  }
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  try {
+    // The link's target is what gets replaced, so that a link stays a link.
+    const std::optional<std::filesystem::path> target = ini::FollowSymlinks(path_);
+    if (!target) ThrowWriteError(path_);
+    const ini::FileContent file = ini::ReadRegularFile(*target, /*for_writing=*/true);
+    // Never replace a file that is there but could not be read: its other entries would be lost.
+    if (file.status == ini::FileContent::Status::kUnreadable) ThrowWriteError(path_);
+    const std::optional<StoredNames> names = NamesInFile(section, key, ini::EncodingOf(file.bytes));
+    if (!names) ThrowWriteError(path_);
+    const std::optional<std::string> updated =
+        ini::WithValue(file.bytes, names->section, names->key, std::to_string(value));
+    if (!updated) return;  // the value is stored already: no write at all
+    const bool existed = file.status == ini::FileContent::Status::kRead;
+    if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
+      ThrowWriteError(path_);
+    }
+  } catch (const IniWriteError&) {
+    throw;
+  } catch (const std::exception&) {
+    ThrowWriteError(path_);  // out of memory
+  }
+}

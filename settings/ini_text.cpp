@@ -1,0 +1,195 @@
+#include "settings/ini_text.h"
+
+namespace ini {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Length of the character at text[i]: 2 for a GBK double-byte character, else 1.
+std::size_t CharLength(std::string_view text, std::size_t i, Encoding encoding) {
+  if (encoding == Encoding::kGbk && i + 1 < text.size() &&
+      IsGbkLead(static_cast<unsigned char>(text[i])) &&
+      IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
+    return 2;
+  }
+  return 1;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool NamesEqual(std::string_view stored, std::string_view wanted, Encoding encoding) {
+  if (stored.size() != wanted.size()) return false;
+  for (std::size_t i = 0; i < stored.size();) {
+    const std::size_t length = CharLength(stored, i, encoding);
+    if (length == 2) {
+      if (stored.substr(i, 2) != wanted.substr(i, 2)) return false;
+    } else if (AsciiLower(stored[i]) != AsciiLower(wanted[i])) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Index of the last "]" that is a character of its own, or kNone.
+std::size_t LastCloseBracket(std::string_view text, Encoding encoding) {
+  std::size_t last = kNone;
+  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i, encoding)) {
+    if (text[i] == ']') last = i;
+  }
+  return last;
+}
+
+// What one pass over the file found for the wanted section and key. Offsets are into the file.
+struct Findings {
+  bool section_found = false;
+  bool key_found = false;
+  std::size_t value_begin = 0;
+  std::size_t value_end = 0;
+  // End of the content (before its LF) of the last non-blank line of the section (its header
+  // at least), and of the file; kNone when there is none.
+  std::size_t section_last_line_end = kNone;
+  std::size_t file_last_line_end = kNone;
+};
+
+// Stops at the key, or at the end of the section when the section is there without the key.
+Findings Scan(std::string_view file, std::string_view section, std::string_view key) {
+  const Encoding encoding = EncodingOf(file);
+  Findings found;
+  bool in_section = false;
+  std::size_t line_begin = encoding == Encoding::kUtf8 ? kUtf8Bom.size() : 0;
+  while (line_begin < file.size()) {
+    const std::size_t lf = file.find('\n', line_begin);
+    const std::size_t content_end = lf == kNone ? file.size() : lf;
+    const std::size_t next_line = lf == kNone ? file.size() : lf + 1;
+    const std::string_view line = file.substr(line_begin, content_end - line_begin);
+    const std::string_view body = TrimBlanks(line);
+    if (body.empty()) {
+      line_begin = next_line;
+      continue;
+    }
+    found.file_last_line_end = content_end;
+
+    if (body.front() == '[') {
+      const std::size_t close = LastCloseBracket(body, encoding);
+      if (close != kNone) {
+        if (in_section) return found;  // the section ended without the key
+        if (!found.section_found &&
+            NamesEqual(TrimBlanks(body.substr(1, close - 1)), section, encoding)) {
+          found.section_found = true;
+          in_section = true;
+          found.section_last_line_end = content_end;
+        }
+        line_begin = next_line;
+        continue;
+      }
+    }
+
+    if (in_section) {
+      found.section_last_line_end = content_end;
+      const std::size_t equals = body.find('=');
+      if (equals != kNone && NamesEqual(TrimBlanks(body.substr(0, equals)), key, encoding)) {
+        std::size_t value_begin = equals + 1;
+        while (value_begin < body.size() && IsBlank(body[value_begin])) ++value_begin;
+        const std::size_t body_offset =
+            line_begin + static_cast<std::size_t>(body.data() - line.data());
+        found.key_found = true;
+        found.value_begin = body_offset + value_begin;
+        found.value_end = body_offset + body.size();
+        return found;
+      }
+    }
+    line_begin = next_line;
+  }
+  return found;
+}
+
+}  // namespace
+
+Encoding EncodingOf(std::string_view file) {
+  return file.starts_with(kUtf8Bom) ? Encoding::kUtf8 : Encoding::kGbk;
+}
+
+std::string_view TrimName(std::string_view name) {
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  return name;
+}
+
+bool IsStorableSection(std::string_view section) {
+  return !section.empty() && section.find_first_of(std::string_view("\r\n\0", 3)) == kNone;
+}
+
+bool IsStorableKey(std::string_view key) {
+  return IsStorableSection(key) && key.front() != '[' && key.find('=') == kNone;
+}
+
+std::optional<std::string_view> FindStoredValue(std::string_view file, std::string_view section,
+                                                std::string_view key) {
+  const Findings found = Scan(file, section, key);
+  if (!found.key_found) return std::nullopt;
+  return file.substr(found.value_begin, found.value_end - found.value_begin);
+}
+
+std::string_view ProfileStringOf(std::string_view stored_value) {
+  std::string_view text = stored_value;
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+      text.back() == text.front()) {
+    text = text.substr(1, text.size() - 2);
+  }
+  return text.substr(0, kMaxValueLength);
+}
+
+std::optional<std::string> WithValue(std::string_view file, std::string_view section,
+                                     std::string_view key, std::string_view value) {
+  const Findings found = Scan(file, section, key);
+  std::string result;
+  if (found.key_found) {
+    const std::size_t stored_length = found.value_end - found.value_begin;
+    if (file.substr(found.value_begin, stored_length) == value) return std::nullopt;
+    result.reserve(file.size() - stored_length + value.size());
+    result.append(file.substr(0, found.value_begin));
+    result.append(value);
+    result.append(file.substr(found.value_end));
+    return result;
+  }
+
+  std::string added;
+  if (!found.section_found) {
+    added.append("[").append(section).append("]\r\n");
+  }
+  added.append(key).append("=").append(value).append("\r\n");
+
+  const std::size_t after =
+      found.section_found ? found.section_last_line_end : found.file_last_line_end;
+  std::size_t insert_at = 0;
+  std::string_view line_break;
+  if (after == kNone) {
+    insert_at = EncodingOf(file) == Encoding::kUtf8 ? kUtf8Bom.size() : 0;
+  } else if (after < file.size()) {
+    insert_at = after + 1;  // after the line's LF
+  } else {
+    // The last line has no LF: end it first, completing a lone CR.
+    insert_at = file.size();
+    line_break = file.back() == '\r' ? "\n" : "\r\n";
+  }
+  result.reserve(file.size() + line_break.size() + added.size());
+  result.append(file.substr(0, insert_at));
+  result.append(line_break);
+  result.append(added);
+  result.append(file.substr(insert_at));
+  return result;
+}
+
+}  // namespace ini

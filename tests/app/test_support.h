@@ -1,0 +1,43 @@
+#pragma once
+// Helpers shared by the window tests.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "app/tform1.h"
+
+class QMessageBox;
+
+// Readable QStrings in test failures.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+// A window environment that touches nothing of the machine: no ports, a settings file in a
+// fresh temporary directory (removed with the object).
+class TestEnvironment {
+ public:
+  TestEnvironment();
+  ~TestEnvironment();
+  FormEnvironment Get() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// What a modal message box showed.
+struct ShownBox {
+  QString text;
+  QString title;
+  int icon = -1;    // QMessageBox::Icon
+  int buttons = 0;  // QMessageBox::StandardButtons
+};
+
+// Runs action; every modal message box that appears meanwhile is recorded and dismissed.
+std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action);

@@ -1,0 +1,324 @@
+// The window's serial handlers with the real window over a pseudo-terminal: the open/close
+// button, its boxes, the baud selector and the log.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/editable_selector.h"
+#include "app/tform1.h"
+#include "cpu_time.h"
+#include "serial/link_texts.h"
+#include "serial/serial_link.h"
+#include "test_names.h"
+#include "tools/line_recorder.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kOpenCaption = QString::fromUtf8(kCaptionOpenPort);
+const QString kCloseCaption = QString::fromUtf8(kCaptionClosePort);
+
+// What a modal message box showed before the test dismissed it.
+struct SeenBox {
+  QString text;
+  QString title;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  QWidget* owner = nullptr;
+  int text_lines = 0;
+};
+
+// Runs action; every modal message box that shows meanwhile is recorded and dismissed.
+std::vector<SeenBox> DismissingBoxes(const std::function<void()>& action) {
+  std::vector<SeenBox> seen;
+  QTimer timer;
+  timer.setInterval(20);
+  QObject::connect(&timer, &QTimer::timeout, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    SeenBox shown{box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
+                  box->parentWidget()};
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      shown.text_lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
+    }
+    seen.push_back(shown);
+    box->done(QMessageBox::Ok);
+  });
+  timer.start();
+  action();
+  timer.stop();
+  return seen;
+}
+
+class WindowSerialTest : public ::testing::Test {
+ protected:
+  WindowSerialTest() {
+    FormEnvironment environment;
+    const QString path = PathOf(line_);
+    environment.listPorts = [path] { return QStringList{path}; };
+    environment.configPath =
+        std::filesystem::path(settings_directory_.path().toStdString()) / "Config.ini";
+    form_ = std::make_unique<TForm1>(std::move(environment));
+    // What start-up does: the listed port selected, XON/XOFF off.
+    form_->ComboBox6->addItem(path);
+    form_->ComboBox6->SetItemIndex(0);
+    form_->ComboBox6Change();
+    form_->Comm1->SetOutxXonXoffFlow(false);
+    form_->Comm1->SetInxXonXoffFlow(false);
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+  }
+
+  static QString PathOf(const PseudoTerminal& line) { return QString::fromStdString(line.path()); }
+
+  void UsePort(const PseudoTerminal& line) {
+    form_->ComboBox6->addItem(PathOf(line));
+    form_->ComboBox6->SetItemIndex(form_->ComboBox6->count() - 1);
+    form_->ComboBox6Change();
+  }
+
+  std::vector<EditableSelector*> PortSelectors() const {
+    return {form_->ComboBox6, form_->ComboBox7, form_->ComboBox8, form_->ComboBox9,
+            form_->ComboBox10};
+  }
+
+  void ExpectOpen() {
+    EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
+    for (EditableSelector* selector : PortSelectors()) {
+      EXPECT_FALSE(selector->isEnabled()) << selector->objectName().toStdString();
+    }
+    EXPECT_FALSE(form_->ImageOn->isHidden());
+    EXPECT_TRUE(form_->ImageOff->isHidden());
+    EXPECT_TRUE(form_->Comm1->IsOpen());
+  }
+
+  void ExpectClosed() {
+    EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
+    for (EditableSelector* selector : PortSelectors()) {
+      EXPECT_TRUE(selector->isEnabled()) << selector->objectName().toStdString();
+    }
+    EXPECT_FALSE(form_->Comm1->IsOpen());
+  }
+
+  QStringList LogLines() const {
+    const QString text = form_->Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+  }
+
+  // A handler that sends a frame: the break selector's, AC 25 26 0E 0D 0D for 130 us.
+  void SendBreak130() {
+    form_->ComboBox4->SetItemIndex(4);
+    form_->ComboBox4Change();
+  }
+
+  QTemporaryDir settings_directory_;
+  PseudoTerminal line_;
+  LineRecorder recorder_{line_};
+  std::unique_ptr<TForm1> form_;
+};
+
+TEST_F(WindowSerialTest, ButtonOpensThenClosesThePort) {
+  // Both lamps show until the first open or close.
+  EXPECT_FALSE(form_->ImageOn->isHidden());
+  EXPECT_FALSE(form_->ImageOff->isHidden());
+
+  form_->BtnSwitch->click();
+  ExpectOpen();
+  EXPECT_EQ(LogLines(), QStringList{QString::fromUtf8(kLogPortOpened)});
+  EXPECT_FALSE(recorder_.WaitForBytes(1, 100ms)) << "an open sends nothing";
+
+  form_->BtnSwitch->click();
+  ExpectClosed();
+  EXPECT_TRUE(form_->ImageOn->isHidden());
+  EXPECT_FALSE(form_->ImageOff->isHidden());
+  EXPECT_EQ(LogLines().size(), 1) << "closing logs nothing";
+}
+
+TEST_F(WindowSerialTest, FramesAreSentAndLoggedOnlyWhileOpen) {
+  SendBreak130();
+  EXPECT_TRUE(LogLines().isEmpty());
+
+  form_->BtnSwitch->click();
+  SendBreak130();
+  EXPECT_EQ(LogLines().last(), QString::fromUtf8("【成功发送】︰AC 25 26 0E 0D 0D"));
+  ASSERT_TRUE(recorder_.WaitForBytes(6, 5s));
+  EXPECT_EQ(recorder_.AllBytes(), (Bytes{0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D}));
+
+  form_->Button2->click();
+  EXPECT_TRUE(form_->Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
+  form_->ComboBox7->SetItemIndex(0);  // "输入"
+  const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8("波特率设定有误\r 请重新输入"));
+  EXPECT_EQ(boxes[0].text_lines, 2) << "the carriage return shows as a line break";
+  EXPECT_EQ(boxes[0].title, QString::fromUtf8("警告"));
+  EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(boxes[0].buttons, QMessageBox::Ok);
+  EXPECT_EQ(boxes[0].owner, nullptr);
+  // The window's focus widget, which has the keyboard whenever the window is active.
+  QWidget* focus = form_->focusWidget();
+  EXPECT_TRUE(focus == form_->ComboBox7 || form_->ComboBox7->isAncestorOf(focus))
+      << "the focus goes to the baud selector";
+  ExpectClosed();
+  EXPECT_TRUE(LogLines().isEmpty());
+}
+
+struct FailedOpen {
+  const char* what;
+  std::function<void(TForm1&, SerialLink& other_port)> spoil;
+};
+
+class WindowOpenFailureTest : public WindowSerialTest,
+                              public ::testing::WithParamInterface<FailedOpen> {};
+
+TEST_P(WindowOpenFailureTest, ShowsThePortErrorAndChangesNothing) {
+  SerialLink other_port;
+  other_port.SetCommName(PathOf(line_));
+  GetParam().spoil(*form_, other_port);
+
+  const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
+  ASSERT_EQ(boxes.size(), 1u) << GetParam().what;
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8("打开串口出错，请确定串口\r是否存在或者被占用！"));
+  EXPECT_EQ(boxes[0].text_lines, 2);
+  EXPECT_EQ(boxes[0].title, "Velmora");
+  EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+  EXPECT_EQ(boxes[0].buttons, QMessageBox::Ok);
+  EXPECT_EQ(boxes[0].owner, form_.get());
+  ExpectClosed();
+  EXPECT_FALSE(form_->ImageOn->isHidden());
+  EXPECT_FALSE(form_->ImageOff->isHidden());
+  EXPECT_TRUE(LogLines().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowOpenFailureTest,
+                         ::testing::Values(FailedOpen{"empty port list",
+                                                      [](TForm1& form, SerialLink&) {
+                                                        form.ComboBox6->clear();
+                                                        form.ComboBox6Change();
+                                                      }},
+                                           FailedOpen{"missing device",
+                                                      [](TForm1& form, SerialLink&) {
+                                                        form.ComboBox6->setEditText(QStringLiteral(
+                                                            "/dev/lumoset-no-such-port"));
+                                                        form.ComboBox6Change();
+                                                      }},
+                                           FailedOpen{"busy device",
+                                                      [](TForm1&, SerialLink& other_port) {
+                                                        other_port.Open();
+                                                      }},
+                                           FailedOpen{"1.5 stop bits",
+                                                      [](TForm1& form, SerialLink&) {
+                                                        form.ComboBox10->SetItemIndex(1);
+                                                        form.ComboBox10Change();
+                                                      }},
+                                           FailedOpen{"no parity selected",
+                                                      [](TForm1& form, SerialLink&) {
+                                                        form.ComboBox8->SetItemIndex(-1);
+                                                        form.ComboBox8Change();
+                                                      }}),
+                         NameFromWhat());
+
+TEST_F(WindowSerialTest, BaudSelectorSwitchesBetweenFixedListAndFreeText) {
+  QApplication::setActiveWindow(form_.get());
+  form_->ComboBox7->SetItemIndex(7);  // the user picks "115200"
+  form_->ComboBox7Change();
+  EXPECT_TRUE(form_->ComboBox7->IsFixedList());
+  EXPECT_EQ(form_->Comm1->BaudRate(), 115200);
+
+  form_->ComboBox7->SetItemIndex(0);  // "输入"
+  form_->ComboBox7Change();
+  EXPECT_FALSE(form_->ComboBox7->IsFixedList());
+  EXPECT_EQ(form_->Comm1->BaudRate(), 115200) << "picking 输入 keeps the rate";
+
+  // No item begins with 5: every digit leaves a number, and the rate follows it.
+  const std::pair<char, int> typed[] = {{'5', 5}, {'7', 57}, {'6', 576}, {'0', 5760}, {'0', 57600}};
+  for (const auto& [key, rate] : typed) {
+    QTest::keyClick(form_->ComboBox7, key);
+    EXPECT_EQ(form_->Comm1->BaudRate(), rate) << form_->ComboBox7->Text().toStdString();
+  }
+  EXPECT_EQ(form_->ComboBox7->Text(), "57600");
+  EXPECT_FALSE(form_->ComboBox7->IsFixedList());
+
+  // The typed rate is the one the port opens with.
+  form_->BtnSwitch->click();
+  ExpectOpen();
+  termios seen{};
+  ASSERT_EQ(tcgetattr(line_.interface_fd(), &seen), 0);
+  EXPECT_EQ(cfgetospeed(&seen), static_cast<speed_t>(B57600));
+  form_->BtnSwitch->click();
+
+  // Back to "输入", then a 1: it completes to the listed 1200, a fixed list again.
+  form_->ComboBox7->SetItemIndex(0);
+  form_->ComboBox7Change();
+  QTest::keyClick(form_->ComboBox7, '1');
+  EXPECT_EQ(form_->ComboBox7->Text(), "1200");
+  EXPECT_TRUE(form_->ComboBox7->IsFixedList());
+  EXPECT_EQ(form_->Comm1->BaudRate(), 1200);
+}
+
+TEST_F(WindowSerialTest, LineSelectorsSetThePort) {
+  form_->ComboBox8->SetItemIndex(3);
+  form_->ComboBox8Change();
+  form_->ComboBox9->SetItemIndex(0);
+  form_->ComboBox9Change();
+  form_->ComboBox10->SetItemIndex(2);
+  form_->ComboBox10Change();
+  form_->ComboBox6->setEditText(QStringLiteral("COM12"));
+  form_->ComboBox6Change();
+  EXPECT_EQ(form_->Comm1->Parity(), 3);
+  EXPECT_EQ(form_->Comm1->ByteSize(), 0);
+  EXPECT_EQ(form_->Comm1->StopBits(), 2);
+  EXPECT_EQ(form_->Comm1->CommName(), "COM12");
+}
+
+// As when the USB adapter is pulled mid-show: the window goes on, the operator closes the port
+// with the button and opens another.
+TEST_F(WindowSerialTest, FarEndVanishingLeavesTheWindowUsable) {
+  form_->BtnSwitch->click();
+  ExpectOpen();
+  SendBreak130();
+  ASSERT_TRUE(recorder_.WaitForBytes(6, 5s));
+  recorder_.Stop();
+  line_.CloseInterfaceEnd();
+
+  const auto cpu_before = ProcessCpuTime();
+  QTest::qWait(1000);
+  EXPECT_LT(ProcessCpuTime() - cpu_before, 300ms) << "busy loop on the dead line";
+
+  // The caption still says open; frames are dropped unlogged.
+  const qsizetype lines_before = LogLines().size();
+  SendBreak130();
+  EXPECT_EQ(LogLines().size(), lines_before);
+  EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
+
+  const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
+  EXPECT_TRUE(boxes.empty());
+  ExpectClosed();
+
+  PseudoTerminal replacement;
+  LineRecorder recorder(replacement);
+  UsePort(replacement);
+  form_->BtnSwitch->click();
+  ExpectOpen();
+  SendBreak130();
+  ASSERT_TRUE(recorder.WaitForBytes(6, 5s));
+  EXPECT_EQ(recorder.AllBytes(), (Bytes{0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D}));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Stands in for the DMX interface box: opens a pseudo-terminal, tells which device to type into
+// the console's port selector, decodes every frame the console sends and shows what the box
+// would hold. Runs until Ctrl-C, SIGTERM or (in the live view) q.
+//
+//   dmx-interface-emulator          live view (ncurses)
+//   dmx-interface-emulator --log    first line: the device; then one line per frame:
+//                                   <monotonic seconds> <frame in hex> <meaning>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "protocol/frame_decoder.h"
+#include "tools/emulator_view.h"
+#include "tools/frame_rate_meter.h"
+#include "tools/frame_text.h"
+#include "tools/interface_state.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::chrono::milliseconds kRedrawInterval{100};
+
+double Seconds(Clock::time_point time) {
+  return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+// SIGINT and SIGTERM arrive through a descriptor, so the main loop's poll sees them and the
+// terminal is given back in order. -1 when that cannot be set up.
+int OpenSignalDescriptor() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
+  return signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+int Usage(std::FILE* out) {
+  std::fputs(
+      "usage: dmx-interface-emulator [--log]\n"
+      "Opens a pseudo-terminal and shows what a DMX interface box would do with the frames\n"
+      "the console sends to it. Type the device it names into the console's port selector.\n"
+      "  --log   one line per frame (monotonic seconds, bytes, meaning) instead of the live view\n",
+      out);
+  return out == stdout ? 0 : 2;
+}
+
+class Emulator {
+ public:
+  Emulator(PseudoTerminal& line, bool log) : line_(line), log_(log) {}
+
+  // Returns false once the interface end cannot be read any more.
+  bool TakeWhatArrived() {
+    std::optional<ReceivedChunk> chunk;
+    try {
+      chunk = line_.ReadAvailable();
+    } catch (const std::exception& failure) {
+      std::fprintf(stderr, "dmx-interface-emulator: %s\n", failure.what());
+      return false;
+    }
+    if (!chunk) return true;
+    const std::size_t skipped_before = decoder_.skipped_bytes();
+    for (const DecodedFrame& frame : decoder_.Feed(chunk->bytes)) {
+      state_.Apply(frame);
+      rate_.Add(chunk->time);
+      if (log_) {
+        std::printf("%.6f %s %s\n", Seconds(chunk->time), BytesToHexText(frame.raw).c_str(),
+                    DescribeFrame(frame).c_str());
+      }
+    }
+    if (log_ && decoder_.skipped_bytes() != skipped_before) {
+      std::printf("%.6f bad bytes: %zu skipped\n", Seconds(chunk->time),
+                  decoder_.skipped_bytes() - skipped_before);
+    }
+    if (log_) std::fflush(stdout);
+    return true;
+  }
+
+  const InterfaceState& state() const { return state_; }
+
+  LineCounts Counts(Clock::time_point now) {
+    LineCounts counts;
+    counts.frames = decoder_.frames();
+    counts.frames_per_second = rate_.PerSecond(now);
+    counts.skipped_bytes = decoder_.skipped_bytes();
+    counts.bad_frames = decoder_.bad_frames();
+    counts.rejected_frames = state_.rejected_frames();
+    return counts;
+  }
+
+ private:
+  PseudoTerminal& line_;
+  bool log_;
+  FrameDecoder decoder_;
+  InterfaceState state_;
+  FrameRateMeter rate_;
+};
+
+int Run(bool log) {
+  const int signal_fd = OpenSignalDescriptor();
+  if (signal_fd < 0) {
+    std::perror("dmx-interface-emulator: signalfd");
+    return 1;
+  }
+  PseudoTerminal line;
+  Emulator emulator(line, log);
+  std::unique_ptr<EmulatorView> view;
+  if (log) {
+    std::printf("%s\n", line.path().c_str());
+    std::fflush(stdout);
+  } else {
+    std::printf("Port: %s\n", line.path().c_str());
+    view = std::make_unique<EmulatorView>(line.path());
+  }
+
+  Clock::time_point last_draw{};
+  for (;;) {
+    pollfd descriptors[] = {{line.interface_fd(), POLLIN, 0},
+                            {signal_fd, POLLIN, 0},
+                            {view ? STDIN_FILENO : -1, POLLIN, 0}};
+    const int ready = ::poll(descriptors, 3, static_cast<int>(kRedrawInterval.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (descriptors[1].revents & POLLIN) break;
+    if ((descriptors[0].revents & POLLIN) && !emulator.TakeWhatArrived()) break;
+    if (view) {
+      if (!view->HandleKeys()) break;
+      const Clock::time_point now = Clock::now();
+      if (now - last_draw >= kRedrawInterval) {
+        view->Draw(emulator.state(), emulator.Counts(now), now);
+        last_draw = now;
+      }
+    }
+  }
+  view.reset();
+  ::close(signal_fd);
+  if (!log) std::printf("Port %s closed.\n", line.path().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool log = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--log") {
+      log = true;
+    } else if (argument == "--help" || argument == "-h") {
+      return Usage(stdout);
+    } else {
+      std::fprintf(stderr, "dmx-interface-emulator: unknown option %s\n", argv[i]);
+      return Usage(stderr);
+    }
+  }
+  try {
+    return Run(log);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "dmx-interface-emulator: %s\n", failure.what());
+    return 1;
+  }
+}
