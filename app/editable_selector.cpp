@@ -10,7 +10,7 @@
 
 namespace {
 
-// Every list item the same height, as in the original window design.
+// Every list item the same height: 13 pixels.
 class FixedHeightItemDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;

@@ -1,5 +1,5 @@
 #pragma once
-// The toolkit's generic error box (Overview, Conventions): how a handler's failure is shown.
+// The generic error box: how a handler's failure is shown.
 
 #include <QString>
 

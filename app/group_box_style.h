@@ -1,5 +1,5 @@
 #pragma once
-// Group boxes drawn as in the original toolkit: the frame's top line runs through the middle of
+// Group boxes drawn the classic way: the frame's top line runs through the middle of
 // the caption, which sits eight pixels in from the left in the window's normal font. The
 // children's places in the design tables assume this frame. Everything else is the platform
 // style's.

@@ -1,6 +1,7 @@
 // Handlers of the channel console: faders, pages, DMX line settings, clear-all.
 #include <QLabel>
 #include <QSignalBlocker>
+#include <vector>
 
 #include "app/editable_selector.h"
 #include "app/tform1.h"
@@ -76,9 +77,14 @@ void TForm1::ComboBox5Change() {
 
 void TForm1::Button1Click() {
   SendFrame(ClearAllFrame());
+  // All 512 channel keys in ascending order, in one replacement of the file: a clear-all that is
+  // interrupted leaves every stored level as it was or every one at rest, never half of them.
+  std::vector<IniFile::Entry> resting;
+  resting.reserve(channel_layout::kChannels);
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-    IniFile->WriteInteger(kDmxControl, ChannelKey(channel), channel_layout::kRestPosition);
+    resting.push_back({ChannelKey(channel), channel_layout::kRestPosition});
   }
+  IniFile->WriteIntegers(kDmxControl, resting);
   CheckPageButton(PageButtons[0]);
   for (Fader* fader : Faders) SetFaderPosition(fader, channel_layout::kRestPosition);
 }

@@ -5,9 +5,9 @@
 #include "app/tform1.h"
 #include "console/channel_layout.h"
 #include "console/fader.h"
+#include "console/pacing.h"
 #include "console/page_availability.h"
 #include "console/page_button.h"
-#include "console/pacing.h"
 #include "console/settings_keys.h"
 #include "serial/serial_link.h"
 #include "serial/whole_number.h"
@@ -68,9 +68,9 @@ void TForm1::FormCreate() {
 
   // 9. The page's stored positions.
   for (int i = 0; i < kFaderCount; ++i) {
-    SetFaderPosition(Faders[i], IniFile->ReadInteger(keys::kDmxControl,
-                                                     ChannelKey(ChannelOf(CurrentPage, i)),
-                                                     channel_layout::kRestPosition));
+    SetFaderPosition(Faders[i],
+                     IniFile->ReadInteger(keys::kDmxControl, ChannelKey(ChannelOf(CurrentPage, i)),
+                                          channel_layout::kRestPosition));
     WaitMilliseconds(PacingDelay());
   }
 

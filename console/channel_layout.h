@@ -18,4 +18,6 @@ constexpr int ChannelOf(int page, int faderIndex) {
 constexpr int LevelOfPosition(int position) { return 255 - position; }
 
 // A stored page that is no page of the strip falls back to the first one.
-constexpr int ValidPageOr0(int page) { return page >= 0 && page < channel_layout::kPages ? page : 0; }
+constexpr int ValidPageOr0(int page) {
+  return page >= 0 && page < channel_layout::kPages ? page : 0;
+}

@@ -6,8 +6,7 @@ Fader::Fader(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
   setPageStep(1);
   // Every position reported while the thumb is dragged is a change.
   setTracking(true);
-  // Arrow, page, Home and End keys reach the fader once it has the focus, as with the
-  // toolkit of the original design.
+  // Arrow, page, Home and End keys reach the fader once it has the focus.
   setFocusPolicy(Qt::StrongFocus);
   // QAbstractSlider clamps and only signals real changes, from the user and from code alike.
   connect(this, &QAbstractSlider::valueChanged, this, &Fader::Changed);

@@ -58,6 +58,11 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+  const Entry entry{std::string(key), value};
+  WriteIntegers(section, std::span(&entry, 1));
+}
+
+void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> entries) {
   try {
     // The link's target is what gets replaced, so that a link stays a link.
     const std::optional<std::filesystem::path> target = ini::FollowSymlinks(path_);
@@ -65,11 +70,16 @@ void IniFile::WriteInteger(std::string_view section, std::string_view key, int v
     const ini::FileContent file = ini::ReadRegularFile(*target, /*for_writing=*/true);
     // Never replace a file that is there but could not be read: its other entries would be lost.
     if (file.status == ini::FileContent::Status::kUnreadable) ThrowWriteError(path_);
-    const std::optional<StoredNames> names = NamesInFile(section, key, ini::EncodingOf(file.bytes));
-    if (!names) ThrowWriteError(path_);
-    const std::optional<std::string> updated =
-        ini::WithValue(file.bytes, names->section, names->key, std::to_string(value));
-    if (!updated) return;  // the value is stored already: no write at all
+    const ini::Encoding encoding = ini::EncodingOf(file.bytes);
+    std::optional<std::string> updated;
+    for (const Entry& entry : entries) {
+      const std::optional<StoredNames> names = NamesInFile(section, entry.key, encoding);
+      if (!names) ThrowWriteError(path_);
+      std::optional<std::string> next = ini::WithValue(
+          updated ? *updated : file.bytes, names->section, names->key, std::to_string(entry.value));
+      if (next) updated = std::move(next);
+    }
+    if (!updated) return;  // every value is stored already: no write at all
     const bool existed = file.status == ini::FileContent::Status::kRead;
     if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
       ThrowWriteError(path_);

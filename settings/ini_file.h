@@ -3,6 +3,7 @@
 // file itself; there is no cache.
 
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ class IniFile {
   int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
   // Throws IniWriteError; the file is then left as it was.
   void WriteInteger(std::string_view section, std::string_view key, int value);
+
+  struct Entry {
+    std::string key;
+    int value = 0;
+  };
+  // The same as writing each entry in turn, with one replacement of the file: it ends up with
+  // all of them or, after a failure or a crash, none.
+  void WriteIntegers(std::string_view section, std::span<const Entry> entries);
 
   const std::filesystem::path& path() const { return path_; }
 

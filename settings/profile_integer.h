@@ -1,5 +1,5 @@
 #pragma once
-// The number rules of Part 1.2, as the toolkit's ReadInteger applies them to an entry's text.
+// The number rules that ReadInteger applies to an entry's text.
 
 #include <cstdint>
 #include <optional>
@@ -12,7 +12,7 @@ namespace ini {
 // - "$" followed by hexadecimal;
 // - otherwise decimal with an optional "+" or "-", in -2147483648..2147483647.
 // Hexadecimal is a 32-bit pattern: up to FFFFFFFF, 80000000..FFFFFFFF read as negative
-// (as the toolkit's Val does); more than 32 bits is no number. A sign before hexadecimal
+// (as Windows programs read them); more than 32 bits is no number. A sign before hexadecimal
 // ("-$10", "-0x10") and anything else, blanks included, make no number.
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text);
 

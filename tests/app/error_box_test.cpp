@@ -1,4 +1,4 @@
-// The generic error box (Overview, Conventions): its text rule, and a failing handler shows it
+// The generic error box: its text rule, and a failing handler shows it
 // while the program goes on.
 #include "app/error_box.h"
 

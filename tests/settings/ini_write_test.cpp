@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
@@ -198,6 +199,34 @@ TEST(IniWrite, AllChannelsOfClearAll) {
   for (int channel = 1; channel <= 512; ++channel) {
     EXPECT_EQ(ini.ReadInteger("DMXControl", "通道" + std::to_string(channel), -1), 255);
   }
+}
+
+// Many entries in one replacement give the very bytes that writing them one by one gives, and
+// an entry the file cannot hold fails the whole batch without touching the file.
+TEST(IniWrite, BatchEqualsOneByOne) {
+  ScratchDir dir;
+  const std::string before = "; kept\r\n[DMXControl]\r\nz=1\r\n[Connect]\r\nA=1\r\n";
+  std::vector<IniFile::Entry> entries;
+  for (int channel = 1; channel <= 512; ++channel) {
+    entries.push_back({"通道" + std::to_string(channel), (channel * 7) % 256});
+  }
+  entries.push_back({"z", 1});  // already stored
+
+  WriteBytes(dir / "one_by_one.ini", before);
+  IniFile one_by_one(dir / "one_by_one.ini");
+  for (const IniFile::Entry& entry : entries) {
+    one_by_one.WriteInteger("DMXControl", entry.key, entry.value);
+  }
+  WriteBytes(dir / "batch.ini", before);
+  IniFile batch(dir / "batch.ini");
+  batch.WriteIntegers("DMXControl", entries);
+  EXPECT_EQ(ReadBytes(dir / "batch.ini"), ReadBytes(dir / "one_by_one.ini"));
+
+  entries.push_back({"bad=key", 1});
+  WriteBytes(dir / "failing.ini", before);
+  IniFile failing(dir / "failing.ini");
+  EXPECT_THROW(failing.WriteIntegers("DMXControl", entries), IniWriteError);
+  EXPECT_EQ(ReadBytes(dir / "failing.ini"), before);
 }
 
 }  // namespace

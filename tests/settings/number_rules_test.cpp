@@ -1,4 +1,4 @@
-// Part 1.2's number rules, one row per stored text, read through ReadInteger.
+// The number rules of ReadInteger, one row per stored text, read through ReadInteger.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,0 +1,166 @@
+#include "tests/console/console_fixture.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/editable_selector.h"
+#include "app/handler_guard.h"
+#include "console/fader.h"
+#include "console/page_button.h"
+#include "protocol/frame_decoder.h"
+#include "settings/ini_file.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a frame may take to cross the line on a loaded machine, and how long the line must
+// stay silent for "nothing more was sent".
+constexpr auto kArrivalTimeout = 5s;
+constexpr auto kQuietPeriod = 150ms;
+
+}  // namespace
+
+std::vector<ArrivedFrame> DecodeLine(const std::vector<ReceivedChunk>& chunks) {
+  FrameDecoder decoder;
+  std::vector<ArrivedFrame> frames;
+  for (const ReceivedChunk& chunk : chunks) {
+    for (DecodedFrame& frame : decoder.Feed(chunk.bytes)) {
+      frames.push_back({std::move(frame.raw), chunk.time});
+    }
+  }
+  EXPECT_EQ(decoder.skipped_bytes(), 0u) << "bytes on the line that are no frame";
+  return frames;
+}
+
+std::vector<Bytes> RawFrames(const std::vector<ArrivedFrame>& frames) {
+  std::vector<Bytes> raw;
+  for (const ArrivedFrame& frame : frames) raw.push_back(frame.raw);
+  return raw;
+}
+
+Bytes SetChannel(int channel, int level) {
+  return {0xAC,
+          0x25,
+          0x26,
+          0x0A,
+          static_cast<std::uint8_t>(channel >> 8),
+          static_cast<std::uint8_t>(channel & 0xFF),
+          static_cast<std::uint8_t>(level),
+          0x0D};
+}
+
+QString SentLine(const Bytes& frame) {
+  return QString::fromUtf8("【成功发送】︰") + QString::fromStdString(BytesToHexText(frame));
+}
+
+QStringList LabelsFrom(int first) {
+  QStringList labels;
+  for (int i = 0; i < TForm1::kFaderCount; ++i) labels << QString::number(first + i);
+  return labels;
+}
+
+std::vector<bool> FirstPagesEnabled(int count) {
+  std::vector<bool> enabled(TForm1::kPageCount, false);
+  for (int page = 0; page < count; ++page) enabled[page] = true;
+  return enabled;
+}
+
+void Pick(EditableSelector* selector, int index) {
+  selector->SetItemIndex(index);
+  emit selector->activated(index);  // what the drop-down reports for a pick
+}
+
+ConsoleTest::ConsoleTest()
+    : config_path_(std::filesystem::path(directory_.path().toStdString()) / "Config.ini") {
+  Store(config::kDmxConnect, config::kMarkAfterBreakIndex, 0);
+}
+
+void ConsoleTest::Store(std::string_view section, std::string_view key, int value) {
+  IniFile(config_path_).WriteInteger(section, key, value);
+}
+
+void ConsoleTest::StoreChannel(int channel, int position) {
+  Store(config::kDmxControl, "通道" + std::to_string(channel), position);
+}
+
+int ConsoleTest::Stored(std::string_view section, std::string_view key, int defaultValue) const {
+  return IniFile(config_path_).ReadInteger(section, key, defaultValue);
+}
+
+int ConsoleTest::StoredChannel(int channel) const {
+  return Stored(config::kDmxControl, "通道" + std::to_string(channel));
+}
+
+std::string ConsoleTest::ConfigBytes() const {
+  std::ifstream file(config_path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void ConsoleTest::Start(Ports ports) {
+  FormEnvironment environment;
+  const QString path = QString::fromStdString(line_.path());
+  // Never a port of the machine: the pseudo-terminal or nothing.
+  environment.listPorts = [ports, path] {
+    return ports == Ports::kLine ? QStringList{path} : QStringList();
+  };
+  environment.configPath = config_path_;
+  form_ = std::make_unique<TForm1>(std::move(environment));
+  // As the entry point runs it: a failure ends FormCreate and shows the error box.
+  boxes_ = RunDismissingBoxes([this] { RunHandler(form_.get(), [this] { form_->FormCreate(); }); });
+  form_->show();
+}
+
+void ConsoleTest::Quit() {
+  boxes_ = RunDismissingBoxes([this] {
+    form_->close();
+    form_.reset();
+  });
+}
+
+std::vector<ArrivedFrame> ConsoleTest::AwaitFrames(std::size_t count) {
+  const Clock::time_point deadline = Clock::now() + kArrivalTimeout;
+  while (DecodeLine(recorder_.Chunks()).size() < count && Clock::now() < deadline) {
+    recorder_.WaitForBytes(recorder_.ByteCount() + 1, 50ms);
+  }
+  LineStaysQuiet();
+  return DecodeLine(recorder_.Chunks());
+}
+
+bool ConsoleTest::LineStaysQuiet() {
+  return !recorder_.WaitForBytes(recorder_.ByteCount() + 1, kQuietPeriod);
+}
+
+QStringList ConsoleTest::LogLines() const {
+  const QString text = form_->Memo1->toPlainText();
+  return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+QStringList ConsoleTest::FaderLabelTexts() const {
+  QStringList texts;
+  for (const QLabel* label : form_->Labels) texts << label->text();
+  return texts;
+}
+
+std::vector<int> ConsoleTest::FaderPositions() const {
+  std::vector<int> positions;
+  for (const Fader* fader : form_->ScrollBars) positions.push_back(fader->Position());
+  return positions;
+}
+
+std::vector<bool> ConsoleTest::PageButtonsEnabled() const {
+  std::vector<bool> enabled;
+  for (const PageButton* button : form_->RadioButtons) enabled.push_back(button->isEnabled());
+  return enabled;
+}
+
+std::vector<int> ConsoleTest::CheckedPages() const {
+  std::vector<int> checked;
+  for (int page = 0; page < TForm1::kPageCount; ++page) {
+    if (form_->RadioButtons[page]->isChecked()) checked.push_back(page);
+  }
+  return checked;
+}
