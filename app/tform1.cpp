@@ -209,6 +209,9 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The log grows by a line a frame for a whole show; an undo history of every append would
+  // grow beside it for nothing.
+  Memo1->setUndoRedoEnabled(false);
 
   // Page strip: RadioButton n selects page n-1, channels 16(n-1)+1 ... 16n; created in number
   // order, so the strip's tab order is the page index.

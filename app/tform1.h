@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "console/pacing.h"
 #include "protocol/hex.h"
 
 class QCloseEvent;
@@ -126,5 +127,6 @@ class TForm1 : public QWidget {
   int PacingDelay() const;
 
   FormEnvironment environment_;
+  PacingClock pacing_;
   bool formDestroyRun_ = false;
 };

@@ -37,7 +37,7 @@ void TForm1::CheckPageButton(PageButton* button) {
 }
 
 void TForm1::ScrollBar1Change(Fader* sender) {
-  WaitMilliseconds(PacingDelay());
+  pacing_.Wait(PacingDelay());
   SendFrame(SetChannelFrame(sender->Tag(), LevelOfPosition(sender->Position())));
   IniFile->WriteInteger(kDmxControl, ChannelKey(sender->Tag()), sender->Position());
 }
@@ -50,7 +50,7 @@ void TForm1::RadioButton1Click(PageButton* sender) {
     Faders[i]->SetTag(channel);
     SetFaderPosition(Faders[i], IniFile->ReadInteger(kDmxControl, ChannelKey(channel),
                                                      channel_layout::kRestPosition));
-    WaitMilliseconds(PacingDelay());
+    pacing_.Wait(PacingDelay());
   }
 }
 

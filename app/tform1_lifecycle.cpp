@@ -71,7 +71,7 @@ void TForm1::FormCreate() {
     SetFaderPosition(Faders[i],
                      IniFile->ReadInteger(keys::kDmxControl, ChannelKey(ChannelOf(CurrentPage, i)),
                                           channel_layout::kRestPosition));
-    WaitMilliseconds(PacingDelay());
+    pacing_.Wait(PacingDelay());
   }
 
   // 10. The pages the channel count allows.

@@ -1,8 +1,17 @@
 #include "console/pacing.h"
 
-#include <chrono>
 #include <thread>
 
-void WaitMilliseconds(int milliseconds) {
-  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+void PacingClock::Wait(int delayMs) {
+  const Clock::time_point now = Clock::now();
+  if (delayMs <= 0) {
+    last_end_ = now;
+    return;
+  }
+  const Clock::duration delay = std::chrono::milliseconds(delayMs);
+  // Counting on from the previous end keeps a run of frames on the delay's beat; the sleep's
+  // own overshoot is absorbed the same way.
+  const Clock::time_point end = now - last_end_ < delay ? last_end_ + delay : now + delay;
+  std::this_thread::sleep_until(end);
+  last_end_ = end;
 }

@@ -1,0 +1,52 @@
+#include "bench/console_rig.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <stdexcept>
+
+#include "app/handler_guard.h"
+#include "app/tform1.h"
+#include "bench/bench_config.h"
+#include "serial/serial_link.h"
+
+ConsoleRig::ConsoleRig() : recorder_(line_) {
+  FormEnvironment environment;
+  const QString port = QString::fromStdString(line_.path());
+  environment.listPorts = [port] { return QStringList{port}; };
+  environment.configPath = directory_.path() / "Config.ini";
+  WriteBenchConfig(environment.configPath);
+  form_ = std::make_unique<TForm1>(std::move(environment));
+  RunHandler(form_.get(), [this] { form_->FormCreate(); });
+  form_->show();
+  QApplication::processEvents();
+  if (!form_->Comm1->IsOpen()) throw std::runtime_error("the console did not open " + line_.path());
+}
+
+ConsoleRig::~ConsoleRig() {
+  form_.reset();
+  recorder_.Stop();
+}
+
+void ConsoleRig::AwaitBytes(std::size_t count) const {
+  if (!recorder_.WaitForBytes(count, std::chrono::seconds(10))) {
+    throw std::runtime_error("only " + std::to_string(recorder_.ByteCount()) + " of " +
+                             std::to_string(count) + " bytes arrived");
+  }
+}
+
+std::vector<ConsoleRig::Clock::time_point> ConsoleRig::FrameArrivals(std::size_t firstByte,
+                                                                     std::size_t frameSize,
+                                                                     std::size_t frames) const {
+  AwaitBytes(firstByte + frameSize * frames);
+  std::vector<Clock::time_point> arrivals;
+  arrivals.reserve(frames);
+  std::size_t received = 0;
+  for (const ReceivedChunk& chunk : recorder_.Chunks()) {
+    received += chunk.bytes.size();
+    while (arrivals.size() < frames && firstByte + (arrivals.size() + 1) * frameSize <= received) {
+      arrivals.push_back(chunk.time);
+    }
+    if (arrivals.size() == frames) break;
+  }
+  return arrivals;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The real main window, started as the entry point starts it (FormCreate, then shown), with a
+// bench Config.ini and a pseudo-terminal as its only port, so that the port opens at start-up.
+// Everything the console sends is recorded with its moment of arrival at the far end.
+// Needs the QApplication.
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "bench/scratch_directory.h"
+#include "tools/line_recorder.h"
+#include "tools/pseudo_terminal.h"
+
+class TForm1;
+
+class ConsoleRig {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Throws std::runtime_error when the port did not open.
+  ConsoleRig();
+  ~ConsoleRig();
+
+  TForm1& form() { return *form_; }
+  std::size_t BytesArrived() const { return recorder_.ByteCount(); }
+  // Waits until count bytes in all have arrived; throws std::runtime_error after 10 s.
+  void AwaitBytes(std::size_t count) const;
+  // For the frames of frameSize bytes that follow the first firstByte bytes of the line: the
+  // moment the last byte of each arrived. All of them must have arrived.
+  std::vector<Clock::time_point> FrameArrivals(std::size_t firstByte, std::size_t frameSize,
+                                               std::size_t frames) const;
+
+ private:
+  ScratchDirectory directory_;
+  PseudoTerminal line_;
+  mutable LineRecorder recorder_;
+  std::unique_ptr<TForm1> form_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Scenarios over the real window and a pseudo-terminal, each measured against its physical floor,
+// the pacing delay. Each prints its table rows.
+
+class ConsoleRig;
+
+// Fader changes from code, one at a time: handler start to the frame's last byte at the far end.
+void MeasureFramePath(ConsoleRig& rig, int frames);
+// The first fader dragged over its whole travel, one position at a time.
+void MeasureFullTravelDrag(ConsoleRig& rig, int drags);
+// Page switches with 0, 8 and 16 faders changing.
+void MeasurePageSwitches(ConsoleRig& rig, int switchesEach);
+
+// A frame of the set-channel command, in bytes.
+inline constexpr int kSetChannelFrameBytes = 8;
