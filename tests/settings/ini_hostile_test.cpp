@@ -131,12 +131,7 @@ TEST(IniHostile, ManyLines) {
   ScratchDir dir;
   const fs::path file = dir / "Config.ini";
   std::string before = "[S]\r\n";
-  for (int i = 0; i < 200000; ++i) {
-    // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) about "x" + std::string at -O2.
-    before += 'x';
-    before += std::to_string(i);
-    before += "=1\r\n";
-  }
+  for (int i = 0; i < 200000; ++i) before += "x" + std::to_string(i) + "=1\r\n";
   before += "k=7\r\n";
   WriteBytes(file, before);
   IniFile ini(file);
