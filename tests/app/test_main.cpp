@@ -1,5 +1,5 @@
-// One QApplication for all the window tests, offscreen unless told otherwise (also while CTest
-// lists the tests at build time).
+// One QApplication for all the tests of the real window, offscreen unless told otherwise (also
+// while CTest lists the tests at build time).
 #include <gtest/gtest.h>
 
 #include <QApplication>
