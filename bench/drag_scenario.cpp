@@ -19,10 +19,6 @@ using Clock = ConsoleRig::Clock;
 constexpr int kTravel = Fader::kMaximum - Fader::kMinimum;  // 255 positions
 constexpr double kGoalRatio = 1.03;
 
-double Milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 }  // namespace
 
 void MeasureFullTravelDrag(ConsoleRig& rig, int drags) {

@@ -17,10 +17,6 @@ namespace {
 using Clock = ConsoleRig::Clock;
 constexpr double kGoalMs = 0.5;
 
-double Milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
-
 }  // namespace
 
 void MeasureFramePath(ConsoleRig& rig, int frames) {

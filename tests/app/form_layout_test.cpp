@@ -1,5 +1,5 @@
-// Walks the window design table by table: every named control with its kind, parent, geometry, text or
-// items, initial index and state; the window itself; and the wiring. Renders the window to
+// Walks the window design table by table: every named control with its kind, parent, geometry, text
+// or items, initial index and state; the window itself; and the wiring. Renders the window to
 // <build>/tests/app/form1.png as a by-product.
 #include <gtest/gtest.h>
 

@@ -42,17 +42,6 @@ std::vector<Bytes> RawFrames(const std::vector<ArrivedFrame>& frames) {
   return raw;
 }
 
-Bytes SetChannel(int channel, int level) {
-  return {0xAC,
-          0x25,
-          0x26,
-          0x0A,
-          static_cast<std::uint8_t>(channel >> 8),
-          static_cast<std::uint8_t>(channel & 0xFF),
-          static_cast<std::uint8_t>(level),
-          0x0D};
-}
-
 QString SentLine(const Bytes& frame) {
   return QString::fromUtf8("【成功发送】︰") + QString::fromStdString(BytesToHexText(frame));
 }

@@ -20,6 +20,8 @@
 #include "app/tform1.h"
 #include "protocol/hex.h"
 #include "tests/app/test_support.h"
+#include "tests/support/expected_frame.h"
+#include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 
@@ -40,26 +42,13 @@ struct ArrivedFrame {
 std::vector<ArrivedFrame> DecodeLine(const std::vector<ReceivedChunk>& chunks);
 std::vector<Bytes> RawFrames(const std::vector<ArrivedFrame>& frames);
 
-// Set-channel frame as the box receives it: AC 25 26 0A, channel (high byte first), level, 0D.
-Bytes SetChannel(int channel, int level);
+inline Bytes SetChannel(int channel, int level) { return ExpectedSetChannelFrame(channel, level); }
 
 // The log line of a sent frame.
 QString SentLine(const Bytes& frame);
 
 // "first" ... "first + 15": the fader labels of the page that starts at channel first.
 QStringList LabelsFrom(int first);
-
-// Readable test names for table rows that carry a description in `what`.
-struct NameFromWhat {
-  template <typename Row>
-  std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-    std::string name;
-    for (const char c : std::string(info.param.what)) {
-      name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-  }
-};
 
 // Pages 1..count enabled, the others disabled.
 std::vector<bool> FirstPagesEnabled(int count);

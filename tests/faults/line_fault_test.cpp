@@ -21,6 +21,7 @@
 #include "settings/ini_file.h"
 #include "tests/faults/started_window.h"
 #include "tests/settings/scratch_dir.h"
+#include "tests/support/expected_frame.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 
@@ -37,17 +38,6 @@ constexpr auto kBlockedWithStore = 2s;
 
 const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);
 
-Bytes SetChannel(int channel, int level) {
-  return {0xAC,
-          0x25,
-          0x26,
-          0x0A,
-          static_cast<std::uint8_t>(channel >> 8),
-          static_cast<std::uint8_t>(channel & 0xFF),
-          static_cast<std::uint8_t>(level),
-          0x0D};
-}
-
 // Operation n of a stream of user actions: mostly picks of a break length (a frame and nothing
 // stored), every 100th a fader move (a frame and a store: a whole file written), so that the
 // stream is quick enough to run 100,000 times. Consecutive moves of a fader always move it.
@@ -57,7 +47,7 @@ struct Operation {
 
   Bytes Frame() const {
     if (fader < 0) return {0xAC, 0x25, 0x26, 0x0E, static_cast<std::uint8_t>(value + 9), 0x0D};
-    return SetChannel(fader + 1, 255 - value);
+    return ExpectedSetChannelFrame(fader + 1, 255 - value);
   }
 };
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/expected_frame.h"
+
 namespace {
 
 struct FrameCase {
@@ -100,14 +102,7 @@ TEST(Frames, EveryChannelAndLevel) {
   for (int channel = 1; channel <= 512; ++channel) {
     for (int position = 0; position <= 255; ++position) {
       const int level = 255 - position;
-      const Bytes expected = {0xAC,
-                              0x25,
-                              0x26,
-                              0x0A,
-                              static_cast<std::uint8_t>(channel >> 8),
-                              static_cast<std::uint8_t>(channel & 0xFF),
-                              static_cast<std::uint8_t>(level),
-                              0x0D};
+      const Bytes expected = ExpectedSetChannelFrame(channel, level);
       const Bytes frame = SetChannelFrame(channel, level);
       if (frame != expected) {
         FAIL() << "channel " << channel << " level " << level;

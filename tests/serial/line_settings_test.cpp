@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/serial_error.h"
-#include "test_names.h"
+#include "tests/support/test_names.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "cpu_time.h"
 #include "protocol/frame_decoder.h"
 #include "serial/serial_error.h"
-#include "test_names.h"
+#include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 

@@ -20,7 +20,7 @@
 #include "cpu_time.h"
 #include "serial/link_texts.h"
 #include "serial/serial_link.h"
-#include "test_names.h"
+#include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 

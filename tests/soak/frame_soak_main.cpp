@@ -21,6 +21,7 @@
 #include "tests/faults/started_window.h"
 #include "tests/soak/counting_reader.h"
 #include "tests/soak/settings_directory.h"
+#include "tests/support/expected_frame.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ Move MoveNumber(std::uint64_t n) {
 }
 Bytes FrameOf(std::uint64_t n) {
   const Move move = MoveNumber(n);
-  const int channel = move.fader + 1;
-  return {0xAC,
-          0x25,
-          0x26,
-          0x0A,
-          static_cast<std::uint8_t>(channel >> 8),
-          static_cast<std::uint8_t>(channel & 0xFF),
-          static_cast<std::uint8_t>(255 - move.position),
-          0x0D};
+  return ExpectedSetChannelFrame(move.fader + 1, 255 - move.position);
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
