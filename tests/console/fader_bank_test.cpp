@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <QPushButton>
+#include <chrono>
+#include <thread>
 
 #include "console/fader.h"
 #include "console/page_button.h"
@@ -44,6 +46,8 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   StoreChannel(499, 77);
   StoreChannel(500, 128);
   Start();
+  // An idle console: start-up's run of waits is over, so the switch's first wait is a whole one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(2 * kDelayMs)));
 
   const Clock::time_point start = Clock::now();
   form_->RadioButtons[31]->click();
@@ -55,6 +59,7 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   // fader 2's frame leaves after 2 delays, fader 4's after 5, the switch takes 16 + 2.
   EXPECT_GE(Milliseconds(frames[0].time - start), 0.8 * 2 * kDelayMs);
   EXPECT_GE(Milliseconds(frames[1].time - start), 0.8 * 5 * kDelayMs);
+  EXPECT_GE(Milliseconds(frames[1].time - frames[0].time), 0.8 * 3 * kDelayMs);
   EXPECT_GE(Milliseconds(switching), 0.8 * 18 * kDelayMs);
 
   EXPECT_EQ(form_->CurrentPage, 31);

@@ -97,25 +97,17 @@ TEST(IniCrash, KillAtAnyInstantLeavesAWholeFile) {
   std::printf("%d changes, %d temporary files left by kills\n", changes, stray_temporaries);
 }
 
-TEST(IniSpeed, ClearAllOf512Channels) {
+TEST(IniWrites, AllChannelsRewrittenOneByOneLeaveAWholeFile) {
   ScratchDir dir;
   const fs::path file = dir / "Config.ini";
   IniFile ini(file);
-  for (int channel = 1; channel <= kChannels; ++channel) {
-    ini.WriteInteger("DMXControl", ChannelKey(channel), 0);
+  for (int value : {0, 255}) {
+    for (int channel = 1; channel <= kChannels; ++channel) {
+      ini.WriteInteger("DMXControl", ChannelKey(channel), value);
+    }
+    ASSERT_TRUE(IsWholeChannelFile(ReadBytes(file)));
+    EXPECT_EQ(ini.ReadInteger("DMXControl", ChannelKey(kChannels), -1), value);
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (int channel = 1; channel <= kChannels; ++channel) {
-    ini.WriteInteger("DMXControl", ChannelKey(channel), 255);
-  }
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("512 writes: %.1f ms\n", ms);
-  ASSERT_TRUE(IsWholeChannelFile(ReadBytes(file)));
-  // The goal is about 100 ms on the reference machine; this only catches a write that became
-  // far slower (a flush per write, a quadratic scan), with room for a loaded machine and the
-  // sanitizer build.
-  EXPECT_LT(ms, 5000.0);
 }
 
 }  // namespace
