@@ -1,6 +1,7 @@
 #include "tests/console/read_only_directory.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -19,6 +20,13 @@ bool CanCreateFileIn(const fs::path& directory) {
   return true;
 }
 
+// The bind mount lives in a mount namespace of this thread's own, so a test that dies midway
+// leaves no mount behind on the machine. The thread that writes the settings is this one.
+bool EnterPrivateMountNamespace() {
+  return ::unshare(CLONE_NEWNS) == 0 &&
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 }  // namespace
 
 ReadOnlyDirectory::ReadOnlyDirectory(fs::path directory) : directory_(std::move(directory)) {
@@ -27,7 +35,7 @@ ReadOnlyDirectory::ReadOnlyDirectory(fs::path directory) : directory_(std::move(
     old_permissions_ = fs::status(directory_).permissions();
     fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
     means_ = Means::kPermissions;
-  } else if (::mount(path, path, nullptr, MS_BIND, nullptr) == 0) {
+  } else if (EnterPrivateMountNamespace() && ::mount(path, path, nullptr, MS_BIND, nullptr) == 0) {
     means_ = Means::kBindMount;
     ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A directory that refuses every write, to root as well: root ignores permissions, so there it
-// becomes a read-only bind mount of itself; any other user loses the write permission.
+// becomes a read-only bind mount of itself (in a private mount namespace); any other user loses
+// the write permission.
 
 #include <filesystem>
 
