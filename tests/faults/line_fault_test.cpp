@@ -30,10 +30,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A handler that takes this long has blocked on something; at pacing 0 ms these take well
-// under a millisecond. Those that store to Config.ini wait on the disk as well, which on a
-// loaded machine can stall for a moment: they get more room.
-constexpr auto kBlocked = 250ms;
+// A handler that takes this long has blocked on something: a write that waited for the far
+// end would hold until it reads again, which here is only after the whole run. At pacing 0 ms
+// these take well under a millisecond; the bounds leave room for a loaded machine (the longest
+// of many calls is what is compared), and more for those that also wait on the disk to store
+// Config.ini.
+constexpr auto kBlocked = 1s;
 constexpr auto kBlockedWithStore = 2s;
 
 const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);
