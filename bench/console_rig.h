@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 

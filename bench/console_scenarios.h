@@ -2,6 +2,10 @@
 // Scenarios over the real window and a pseudo-terminal, each measured against its physical floor,
 // the pacing delay. Each prints its table rows.
 
+#include <cstddef>
+
+#include "protocol/frames.h"
+
 class ConsoleRig;
 
 // Fader changes from code, one at a time: handler start to the frame's last byte at the far end.
@@ -12,4 +16,4 @@ void MeasureFullTravelDrag(ConsoleRig& rig, int drags);
 void MeasurePageSwitches(ConsoleRig& rig, int switchesEach);
 
 // A frame of the set-channel command, in bytes.
-inline constexpr int kSetChannelFrameBytes = 8;
+inline const std::size_t kSetChannelFrameBytes = SetChannelFrame(1, 0).size();

@@ -12,14 +12,14 @@
 #include "app/console_main.h"
 #include "app/tform1.h"
 #include "bench/offscreen_arguments.h"
-#include "bench/resident_memory.h"
-#include "bench/scratch_directory.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "protocol/frames.h"
 #include "protocol/hex.h"
 #include "serial/activity_log.h"
 #include "serial/link_texts.h"
+#include "tests/support/process_memory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
     FillTo(log, lines, size - kSamples / 2);
     std::fprintf(stderr, "log: filled to %d lines in %.1f s\n", lines,
                  Microseconds(Clock::now() - start) / 1e6);
-    if (size == 100'000) rss_at_100k = OwnResidentKibibytes();
-    if (size == 1'000'000) rss_at_1m = OwnResidentKibibytes();
+    if (size == 100'000) rss_at_100k = ResidentKib("VmRSS");
+    if (size == 1'000'000) rss_at_1m = ResidentKib("VmRSS");
     costs.push_back(MeasureAt(log, lines));
     std::fprintf(stderr, "log: at %d lines append %.1f us, repaint after it %.1f us\n", size,
                  costs.back().append_us, costs.back().repaint_us);

@@ -52,7 +52,7 @@ void MeasureSwitches(ConsoleRig& rig, int k, int switches) {
           rig.FrameArrivals(first_byte, kSetChannelFrameBytes, static_cast<std::size_t>(k)).back());
     }
     if (form.CurrentPage != (s % 2 == 0 ? 1 : 0)) throw std::runtime_error("page did not switch");
-    ratios.push_back(std::chrono::duration<double, std::milli>(end - start).count() / floor_ms);
+    ratios.push_back(Milliseconds(end - start) / floor_ms);
     QCoreApplication::processEvents();
   }
   const double median = Median(ratios);

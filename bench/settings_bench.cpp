@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "bench/bench_config.h"
-#include "bench/scratch_directory.h"
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
 #include "console/settings_keys.h"
@@ -21,6 +20,7 @@
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
 #include "settings/name_encoding.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -30,12 +30,12 @@
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/offscreen_arguments.h"
-#include "bench/resident_memory.h"
-#include "bench/scratch_directory.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "serial/port_discovery.h"
 #include "serial/serial_link.h"
+#include "tests/support/process_memory.h"
+#include "tests/support/scratch_directory.h"
 #include "tools/pseudo_terminal.h"
 
 extern char** environ;
@@ -78,7 +78,7 @@ class FirstPaintWatcher : public QObject {
           Report("paint " + std::to_string(Nanoseconds(Clock::now())) + " open " +
                  std::to_string(PortOpen() ? 1 : 0));
           QTimer::singleShot(kIdleMs, [this] {
-            Report("rss " + std::to_string(OwnResidentKibibytes()));
+            Report("rss " + std::to_string(ResidentKib("VmRSS")));
             for (QWidget* window : QApplication::topLevelWidgets()) window->close();
           });
         });

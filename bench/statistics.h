@@ -3,10 +3,11 @@
 // shared and a few runs are always disturbed.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <vector>
+
+#include "tests/support/milliseconds.h"
 
 // The value below which fraction (0..1) of the sample lies, nearest rank. sample must not be
 // empty.
@@ -21,8 +22,4 @@ inline double Median(std::vector<double> sample) {
   std::sort(sample.begin(), sample.end());
   const std::size_t middle = sample.size() / 2;
   return sample.size() % 2 == 1 ? sample[middle] : (sample[middle - 1] + sample[middle]) / 2;
-}
-
-inline double Milliseconds(std::chrono::steady_clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
 }

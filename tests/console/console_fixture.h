@@ -21,6 +21,7 @@
 #include "protocol/hex.h"
 #include "tests/app/test_support.h"
 #include "tests/support/expected_frame.h"
+#include "tests/support/milliseconds.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
@@ -28,10 +29,6 @@
 class EditableSelector;
 
 using Clock = std::chrono::steady_clock;
-
-inline double Milliseconds(Clock::duration duration) {
-  return std::chrono::duration<double, std::milli>(duration).count();
-}
 
 struct ArrivedFrame {
   Bytes raw;

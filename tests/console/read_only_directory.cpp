@@ -1,11 +1,12 @@
 #include "tests/console/read_only_directory.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <utility>
+
+#include "tests/support/private_mount_namespace.h"
 
 namespace fs = std::filesystem;
 
@@ -20,13 +21,6 @@ bool CanCreateFileIn(const fs::path& directory) {
   return true;
 }
 
-// The bind mount lives in a mount namespace of this thread's own, so a test that dies midway
-// leaves no mount behind on the machine. The thread that writes the settings is this one.
-bool EnterPrivateMountNamespace() {
-  return ::unshare(CLONE_NEWNS) == 0 &&
-         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-}
-
 }  // namespace
 
 ReadOnlyDirectory::ReadOnlyDirectory(fs::path directory) : directory_(std::move(directory)) {
@@ -36,6 +30,7 @@ ReadOnlyDirectory::ReadOnlyDirectory(fs::path directory) : directory_(std::move(
     fs::permissions(directory_, fs::perms::owner_read | fs::perms::owner_exec);
     means_ = Means::kPermissions;
   } else if (EnterPrivateMountNamespace() && ::mount(path, path, nullptr, MS_BIND, nullptr) == 0) {
+    // Only this thread, which writes the settings, sees the mount; it goes with the process.
     means_ = Means::kBindMount;
     ::mount(nullptr, path, nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr);
   }

@@ -22,6 +22,7 @@
 #include "tests/faults/started_window.h"
 #include "tests/settings/scratch_dir.h"
 #include "tests/support/expected_frame.h"
+#include "tests/support/milliseconds.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 
@@ -156,8 +157,7 @@ void LineFaultTest::ExpectFramesWaitWhileTheFarEndDoesNotRead(int count) {
     ASSERT_EQ(arrived[n].raw, OperationNumber(n).Frame()) << "frame " << n;
   }
   std::printf("longest handler call: %.2f ms without a store, %.2f ms with one\n",
-              std::chrono::duration<double, std::milli>(longest.without_store).count(),
-              std::chrono::duration<double, std::milli>(longest.with_store).count());
+              Milliseconds(longest.without_store), Milliseconds(longest.with_store));
 }
 
 // Under the sanitizers the log's appends cost some 150 us each: a quarter of the frames keeps

@@ -7,8 +7,8 @@
 #include "app/editable_selector.h"
 #include "console/fader.h"
 #include "tests/faults/helper_modes.h"
-#include "tests/faults/process_memory.h"
 #include "tests/faults/started_window.h"
+#include "tests/support/process_memory.h"
 #include "tools/pseudo_terminal.h"
 
 int RunStartUpProbe(const std::filesystem::path& config) {

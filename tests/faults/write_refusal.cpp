@@ -2,7 +2,6 @@
 // ignores permissions), a full disk (a small tmpfs) and a read-only mount. The mounts are made
 // in a private mount namespace, so they live and die with this process.
 #include <fcntl.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -13,17 +12,15 @@
 #include "tests/faults/helper_modes.h"
 #include "tests/settings/child_process.h"
 #include "tests/settings/scratch_dir.h"
+#include "tests/support/private_mount_namespace.h"
 
 namespace {
 
 // In a mount namespace of this process's own, the system's lock directory is replaced by an
 // empty one: the port layer locks a device with a file there and removes a lock whose process
 // is gone, but not, as another user, one that a process of root's left behind.
-bool EnterPrivateMountNamespace() {
-  if (::unshare(CLONE_NEWNS) != 0 ||
-      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return false;
-  }
+bool EnterNamespaceWithOwnLockDirectory() {
+  if (!EnterPrivateMountNamespace()) return false;
   std::error_code error;
   const fs::path locks = fs::canonical("/var/lock", error);
   if (!error) ::mount("tmpfs", locks.c_str(), "tmpfs", 0, "mode=1777");
@@ -82,7 +79,7 @@ class ReadOnlyMount : public WriteRefusal {
 std::unique_ptr<WriteRefusal> PrepareWriteRefusal(const std::string& kind,
                                                   const fs::path& directory) {
   if (kind == "read-only-directory") {
-    EnterPrivateMountNamespace();  // where allowed: the lock directory
+    EnterNamespaceWithOwnLockDirectory();  // where allowed: the lock directory
     if (!DropRoot()) return nullptr;
     // The toolkit's runtime directory, which it would otherwise make in /tmp.
     ::setenv("XDG_RUNTIME_DIR", (directory / "runtime").c_str(), 1);
@@ -90,7 +87,7 @@ std::unique_ptr<WriteRefusal> PrepareWriteRefusal(const std::string& kind,
   }
   if (kind == "full-disk") {
     const fs::path small = directory / "small";
-    if (!EnterPrivateMountNamespace() ||
+    if (!EnterNamespaceWithOwnLockDirectory() ||
         ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k,nr_inodes=16") != 0) {
       return nullptr;
     }
@@ -101,7 +98,7 @@ std::unique_ptr<WriteRefusal> PrepareWriteRefusal(const std::string& kind,
   }
   if (kind == "read-only-mount") {
     const fs::path ro = directory / "ro";
-    if (!EnterPrivateMountNamespace() ||
+    if (!EnterNamespaceWithOwnLockDirectory() ||
         ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0) {
       return nullptr;
     }

@@ -3,7 +3,6 @@
 // need them run in a child process that gives up root's rights first.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -17,6 +16,7 @@
 #include "child_process.h"
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/private_mount_namespace.h"
 
 namespace {
 
@@ -256,12 +256,6 @@ TEST(IniWriteFailure, FileSizeLimitMidWriteLeavesTheOldFile) {
   EXPECT_EQ(result.output, Expected(file) + " | " + Expected(file));
   EXPECT_EQ(ReadBytes(file), big);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
-}
-
-// Sets up a private mount namespace in the child; "skip" when the system does not allow it.
-bool EnterPrivateMountNamespace() {
-  return ::unshare(CLONE_NEWNS) == 0 &&
-         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 TEST(IniWriteFailure, ReadOnlyFileSystem) {

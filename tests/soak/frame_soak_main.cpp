@@ -17,11 +17,11 @@
 #include "console/settings_keys.h"
 #include "serial/link_texts.h"
 #include "settings/ini_file.h"
-#include "tests/faults/process_memory.h"
 #include "tests/faults/started_window.h"
 #include "tests/soak/counting_reader.h"
 #include "tests/soak/settings_directory.h"
 #include "tests/support/expected_frame.h"
+#include "tests/support/process_memory.h"
 
 namespace {
 

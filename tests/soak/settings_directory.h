@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "tests/support/scratch_directory.h"
+
 class SettingsDirectory {
  public:
   SettingsDirectory();
@@ -12,10 +14,10 @@ class SettingsDirectory {
   SettingsDirectory(const SettingsDirectory&) = delete;
   SettingsDirectory& operator=(const SettingsDirectory&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return directory_.path(); }
   bool on_tmpfs() const { return mounted_; }
 
  private:
-  std::filesystem::path path_;
+  ScratchDirectory directory_;  // goes after the tmpfs is unmounted
   bool mounted_ = false;
 };
