@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <exception>
 
+#include "app/activity_log.h"
 #include "app/editable_selector.h"
+#include "app/link_boxes.h"
+#include "app/link_texts.h"
 #include "app/tform1.h"
-#include "serial/activity_log.h"
-#include "serial/link_boxes.h"
-#include "serial/link_texts.h"
 #include "serial/send_frame.h"
 #include "serial/serial_link.h"
 #include "serial/whole_number.h"

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/activity_log.h"
 #include "app/console_main.h"
+#include "app/link_texts.h"
 #include "app/tform1.h"
 #include "bench/offscreen_arguments.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "protocol/frames.h"
 #include "protocol/hex.h"
-#include "serial/activity_log.h"
-#include "serial/link_texts.h"
 #include "tests/support/process_memory.h"
 #include "tests/support/scratch_directory.h"
 

@@ -1,7 +1,7 @@
 #include "serial/send_frame.h"
 
-#include "serial/activity_log.h"
-#include "serial/link_texts.h"
+#include "app/activity_log.h"
+#include "app/link_texts.h"
 #include "serial/serial_link.h"
 
 void SendFrame(const QString& switch_caption, SerialLink& link, QPlainTextEdit& log,

@@ -13,10 +13,10 @@
 #include <memory>
 
 #include "app/editable_selector.h"
+#include "app/link_texts.h"
 #include "console/fader.h"
 #include "console/settings_keys.h"
 #include "protocol/frame_decoder.h"
-#include "serial/link_texts.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
 #include "tests/faults/started_window.h"

@@ -8,8 +8,8 @@
 #include <QTextBlock>
 #include <chrono>
 
-#include "serial/activity_log.h"
-#include "serial/link_texts.h"
+#include "app/activity_log.h"
+#include "app/link_texts.h"
 #include "serial/serial_link.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"

@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "app/editable_selector.h"
+#include "app/link_texts.h"
 #include "app/tform1.h"
 #include "cpu_time.h"
-#include "serial/link_texts.h"
 #include "serial/serial_link.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/console_main.h"
+#include "app/link_texts.h"
 #include "console/fader.h"
 #include "console/settings_keys.h"
-#include "serial/link_texts.h"
 #include "settings/ini_file.h"
 #include "tests/faults/started_window.h"
 #include "tests/soak/counting_reader.h"

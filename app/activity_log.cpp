@@ -1,4 +1,4 @@
-#include "serial/activity_log.h"
+#include "app/activity_log.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

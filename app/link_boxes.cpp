@@ -1,8 +1,8 @@
-#include "serial/link_boxes.h"
+#include "app/link_boxes.h"
 
 #include <QMessageBox>
 
-#include "serial/link_texts.h"
+#include "app/link_texts.h"
 
 namespace {
 
