@@ -3,6 +3,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
+#include "app/link_texts.h"
+
 void AppendLogLine(QPlainTextEdit& log, const QString& line) {
   log.appendPlainText(line);
   // appendPlainText follows the end only when the view was already there.
@@ -11,3 +13,9 @@ void AppendLogLine(QPlainTextEdit& log, const QString& line) {
 }
 
 void ClearLog(QPlainTextEdit& log) { log.clear(); }
+
+QString FrameSentLine(const Bytes& frame) {
+  return QString::fromUtf8(kLogFrameSentPrefix) + QString::fromStdString(BytesToHexText(frame));
+}
+
+void ActivityLog::FrameSent(const Bytes& frame) { AppendLogLine(log_, FrameSentLine(frame)); }

@@ -3,6 +3,9 @@
 
 #include <QString>
 
+#include "protocol/hex.h"
+#include "serial/send_frame.h"
+
 class QPlainTextEdit;
 
 // Adds line at the end, as a paragraph of its own, and scrolls to it. Only the new paragraph is
@@ -10,3 +13,16 @@ class QPlainTextEdit;
 void AppendLogLine(QPlainTextEdit& log, const QString& line);
 
 void ClearLog(QPlainTextEdit& log);
+
+// "【成功发送】︰" followed by the frame in spaced hex.
+QString FrameSentLine(const Bytes& frame);
+
+// The log as SendFrame's sink: one line per frame sent.
+class ActivityLog final : public FrameLog {
+ public:
+  explicit ActivityLog(QPlainTextEdit& log) : log_(log) {}
+  void FrameSent(const Bytes& frame) override;
+
+ private:
+  QPlainTextEdit& log_;
+};

@@ -75,5 +75,6 @@ void TForm1::ComboBox10Change() { Comm1->SetStopBits(ComboBox10->ItemIndex()); }
 void TForm1::Button2Click() { ClearLog(*Memo1); }
 
 void TForm1::SendFrame(const Bytes& frame) {
-  ::SendFrame(BtnSwitch->text(), *Comm1, *Memo1, frame);
+  ActivityLog log(*Memo1);
+  ::SendFrame(BtnSwitch->text() == QString::fromUtf8(kCaptionClosePort), *Comm1, log, frame);
 }

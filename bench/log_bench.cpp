@@ -11,7 +11,6 @@
 
 #include "app/activity_log.h"
 #include "app/console_main.h"
-#include "app/link_texts.h"
 #include "app/tform1.h"
 #include "bench/offscreen_arguments.h"
 #include "bench/statistics.h"
@@ -32,8 +31,7 @@ double Microseconds(Clock::duration duration) {
 }
 
 QString LogLine(int channel) {
-  return QString::fromUtf8(kLogFrameSentPrefix) +
-         QString::fromStdString(BytesToHexText(SetChannelFrame(channel % 512 + 1, channel % 256)));
+  return FrameSentLine(SetChannelFrame(channel % 512 + 1, channel % 256));
 }
 
 struct AppendCost {
