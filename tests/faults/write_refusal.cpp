@@ -7,14 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/faults/helper_modes.h"
-#include "tests/settings/child_process.h"
-#include "tests/settings/scratch_dir.h"
+#include "tests/support/child_process.h"
 #include "tests/support/private_mount_namespace.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // In a mount namespace of this process's own, the system's lock directory is replaced by an
 // empty one: the port layer locks a device with a file there and removes a lock whose process

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -12,10 +13,12 @@
 #include "settings/ini_file.h"
 #include "tests/faults/helper_modes.h"
 #include "tests/faults/started_window.h"
-#include "tests/settings/scratch_dir.h"
+#include "tests/support/file_bytes.h"
 #include "tools/pseudo_terminal.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string LastLogLine(const TForm1& form) {
   const QString log = form.Memo1->toPlainText();

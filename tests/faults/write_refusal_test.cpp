@@ -10,8 +10,8 @@
 #include "tests/faults/config_file.h"
 #include "tests/faults/helper_process.h"
 #include "tests/faults/started_window.h"
-#include "tests/settings/child_process.h"
 #include "tests/settings/scratch_dir.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/child_process.h"
 #include "tests/support/private_mount_namespace.h"
 
 namespace {

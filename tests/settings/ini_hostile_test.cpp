@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "child_process.h"
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

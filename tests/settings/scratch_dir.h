@@ -1,5 +1,6 @@
 #pragma once
-// Test helpers: a fresh directory per test, and whole-file bytes in and out.
+// GoogleTest helpers for the settings file: a fresh directory per test, whole-file bytes in and
+// out, and bytes shown readably in failures.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,11 +9,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +34,6 @@ class ScratchDir : public ScratchDirectory {
     return names;
   }
 };
-
-inline std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
