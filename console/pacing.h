@@ -3,6 +3,7 @@
 // set-channel frame and after loading each fader on a page switch, so the box is never flooded.
 
 #include <chrono>
+#include <functional>
 
 // (index of the mark-after-break selector + 1) x 10 ms; 0 ms when no item is selected.
 constexpr int PacingDelayMs(int markAfterBreakIndex) {
@@ -18,8 +19,19 @@ class PacingClock {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Where the clock reads the time and how it blocks until a point in time.
+  struct TimeSource {
+    std::function<Clock::time_point()> now;
+    std::function<void(Clock::time_point)> sleep_until;
+  };
+
+  // The steady clock and a real sleep.
+  PacingClock();
+  explicit PacingClock(TimeSource time);
+
   void Wait(int delayMs);
 
  private:
+  TimeSource time_;
   Clock::time_point last_end_{};
 };
