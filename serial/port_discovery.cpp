@@ -3,19 +3,25 @@
 #include "serial/port_name_order.h"
 
 #ifdef _WIN32
-
 #include <windows.h>
 
 #include <string_view>
+#else
+#include <QSerialPortInfo>
+#endif
+
+namespace {
+
+#ifdef _WIN32
 
 // The serial ports Windows lists: one value per port under HKLM\HARDWARE\DEVICEMAP\SERIALCOMM,
 // whose data is the port name (COM1 ...). Read access only; any error but the end of the list
-// leaves the target as it was.
-void ListSerialPorts(QStringList& target) {
+// gives no list.
+std::optional<QStringList> SystemPortNames() {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) !=
       ERROR_SUCCESS) {
-    return;
+    return std::nullopt;
   }
   QStringList names;
   bool complete = false;
@@ -39,23 +45,30 @@ void ListSerialPorts(QStringList& target) {
     names.append(QString::fromWCharArray(name.data(), static_cast<qsizetype>(name.size())));
   }
   RegCloseKey(key);
-  if (!complete) return;
-  SortPortNames(names);
-  target = names;
+  if (!complete) return std::nullopt;
+  return names;
 }
 
 #else
 
-#include <QSerialPortInfo>
-
 // The ports Qt finds, by the short name the port layer opens (ttyUSB0 stands for
 // /dev/ttyUSB0). Nothing is opened here.
-void ListSerialPorts(QStringList& target) {
+std::optional<QStringList> SystemPortNames() {
   QStringList names;
   for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts())
     names.append(port.portName());
-  SortPortNames(names);
-  target = names;
+  return names;
 }
 
 #endif
+
+}  // namespace
+
+void ListSerialPorts(QStringList& target, const PortNameSource& source) {
+  std::optional<QStringList> names = source();
+  if (!names) return;
+  SortPortNames(*names);
+  target = *std::move(names);
+}
+
+void ListSerialPorts(QStringList& target) { ListSerialPorts(target, SystemPortNames); }
