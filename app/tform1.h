@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/pacing.h"
 #include "protocol/hex.h"
@@ -125,8 +127,15 @@ class TForm1 : public QWidget {
   void SetFaderPosition(Fader* fader, int position);
   void CheckPageButton(PageButton* button);
   int PacingDelay() const;
+  // Runs load (a page load, start-up's restoring of the faders): a fader handler inside it whose
+  // store fails lets the load go on, so that every label, tag and position gets set, and the
+  // first such failure is raised once load is over. Inside another load, the outer one raises it.
+  void LoadDeferringWriteFailures(const std::function<void()>& load);
+  void StoreFaderPosition(const Fader* fader);
 
   FormEnvironment environment_;
   PacingClock pacing_;
   bool formDestroyRun_ = false;
+  bool deferringWriteFailures_ = false;
+  std::optional<std::string> deferredWriteFailure_;
 };
