@@ -80,6 +80,10 @@ void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> ent
       if (next) updated = std::move(next);
     }
     if (!updated) return;  // every value is stored already: no write at all
+    if (!leftoversRemoved_) {
+      ini::RemoveStaleTemporaryFiles(*target);
+      leftoversRemoved_ = true;
+    }
     const bool existed = file.status == ini::FileContent::Status::kRead;
     if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
       ThrowWriteError(path_);
