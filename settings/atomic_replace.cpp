@@ -20,12 +20,14 @@ constexpr std::size_t kSuffixLength = 6;
 constexpr std::string_view kSuffixAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The new file is flushed (fsync) before the rename and the directory after it. Without the
-// first, a kill at any instant still leaves the old or the new file (the rename is atomic and
-// the data is in the page cache), but a power loss or a system crash may leave an empty file on
-// file systems other than ext4 (with its default auto_da_alloc) and btrfs; without the second,
-// the rename itself may be lost, bringing the old value back. bench/settings_bench.cpp measures
-// what both cost for a fader move.
+// The new file is flushed (fsync) before the rename, and the rename after it. Without the first,
+// a kill at any instant still leaves the old or the new file (the rename is atomic and the data
+// is in the page cache), but a power loss or a system crash may leave an empty or, on FAT, a
+// broken file on file systems other than ext4 (with its default auto_da_alloc) and btrfs;
+// without the second, the rename may be lost, bringing the old value back, and on FAT the
+// replaced file's clusters may be freed on the disk while its entry still names them. Together
+// they cost a fader move's write about twice its time (script/bench: 0.64 ms against 0.30 ms
+// on ext4 on a virtual disk), against a pacing wait of at least 10 ms.
 
 std::optional<std::string> ReadLink(const std::filesystem::path& link) {
   std::vector<char> buffer(256);
@@ -95,15 +97,21 @@ std::filesystem::path DirectoryOf(const std::filesystem::path& target) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// After the rename: the directory entry that now names the new file. A directory that cannot
-// be opened for reading, or a file system that does not flush directories (EINVAL), is left to
-// the system; an I/O error is a failure.
-bool FlushDirectory(const std::filesystem::path& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// fsync of path, opened for reading. Not openable: left to the system. EINVAL: the file
+// system does not flush such a file (some do not flush directories).
+bool FlushPath(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
   if (fd < 0) return true;
   const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   return flushed;
+}
+
+// After the rename: the new file once more, since FAT writes a file's directory entry (now the
+// replaced file's) with the file itself, and then the directory, where ext4, XFS, btrfs and exFAT
+// keep the rename (exFAT flushes the whole volume there).
+bool FlushRename(const std::filesystem::path& target) {
+  return FlushPath(target, O_NOFOLLOW) && FlushPath(DirectoryOf(target), O_DIRECTORY);
 }
 
 }  // namespace
@@ -143,7 +151,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     ::unlink(temporary.c_str());
     return false;
   }
-  return !to_disk || FlushDirectory(DirectoryOf(target));
+  return !to_disk || FlushRename(target);
 }
 
 void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
