@@ -3,6 +3,8 @@
 // The handlers are grouped by subsystem across tform1*.cpp; each reads as the steps it
 // implements and calls the room that does the work.
 
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -32,6 +34,9 @@ struct FormEnvironment {
   std::function<QStringList()> listPorts;
   // The settings file.
   std::filesystem::path configPath;
+  // The part of the screen a window may cover (without task bars and panels), for placing the
+  // window; unset or empty: the window keeps its designed position.
+  std::function<QRect()> availableGeometry;
 
   // The machine's ports and Config.ini beside the running executable.
   static FormEnvironment Default();
@@ -42,6 +47,8 @@ class TForm1 : public QWidget {
  public:
   static constexpr int kPageCount = 32;
   static constexpr int kFaderCount = 16;
+  // The window's place on the screen as designed, kept wherever the whole window fits there.
+  static constexpr QPoint kDesignedPosition{259, 98};
 
   explicit TForm1(FormEnvironment environment, QWidget* parent = nullptr);
   ~TForm1() override;
