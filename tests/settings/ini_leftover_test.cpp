@@ -110,4 +110,18 @@ TEST(IniLeftovers, GoFromBesideTheLinkTargetBeforeTheFirstReplacementOnly) {
   EXPECT_EQ(ReadBytes(dir / "real" / "target.ini"), "[S]\r\nk=3\r\n");
 }
 
+// Without the file, a leftover may be the only copy of the settings.
+TEST(IniLeftovers, StayWhileTheFileIsMissing) {
+  ScratchDir dir;
+  const fs::path leftover = dir / "Config.ini.tmpAAAAAA";
+  WriteBytes(leftover, "[S]\r\nk=1\r\n");
+  const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
+  IniFile ini(dir / "Config.ini");
+  ini.WriteInteger("S", "k", 2);
+  EXPECT_TRUE(fs::exists(leftover));
+  ini.WriteInteger("S", "k", 3);
+  EXPECT_FALSE(fs::exists(leftover)) << "the file exists now";
+}
+
 }  // namespace
