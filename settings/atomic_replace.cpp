@@ -26,8 +26,8 @@ constexpr std::string_view kSuffixAlphabet =
 // broken file on file systems other than ext4 (with its default auto_da_alloc) and btrfs;
 // without the second, the rename may be lost, bringing the old value back, and on FAT the
 // replaced file's clusters may be freed on the disk while its entry still names them. Together
-// they cost a fader move's write about twice its time (script/bench: 0.64 ms against 0.30 ms
-// on ext4 on a virtual disk), against a pacing wait of at least 10 ms.
+// they make a fader move's write about 3.5 times as long (script/bench, medians on ext4 on a
+// virtual disk: about 0.9 ms against 0.25 ms), against a pacing wait of at least 10 ms.
 
 std::optional<std::string> ReadLink(const std::filesystem::path& link) {
   std::vector<char> buffer(256);
