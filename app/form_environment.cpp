@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "app/tform1.h"
 #include "serial/port_discovery.h"
@@ -13,5 +15,11 @@ FormEnvironment FormEnvironment::Default() {
   // Config.ini lives beside the executable, whatever the working directory.
   environment.configPath =
       std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Config.ini";
+  // The screen that holds the designed position, or the primary one.
+  environment.availableGeometry = [] {
+    const QScreen* screen = QGuiApplication::screenAt(TForm1::kDesignedPosition);
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen == nullptr ? QRect() : screen->availableGeometry();
+  };
   return environment;
 }

@@ -14,6 +14,7 @@
 #include "app/editable_selector.h"
 #include "app/group_box_style.h"
 #include "app/handler_guard.h"
+#include "app/window_placement.h"
 #include "console/fader.h"
 #include "console/page_button.h"
 #include "resources/artwork.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kClientWidth = 740;
 constexpr int kClientHeight = 662;
-constexpr QPoint kInitialPosition{259, 98};
 
 // Single fixed border; system menu and minimize, no maximize.
 constexpr Qt::WindowFlags kWindowFlags =
@@ -140,7 +140,13 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
   setFont(DesignFont(11));
   setFixedSize(kClientWidth, kClientHeight);
-  move(kInitialPosition);
+  // A fixed-size window the operator cannot resize must stay reachable on a small or scaled
+  // screen.
+  const QRect available =
+      environment_.availableGeometry ? environment_.availableGeometry() : QRect();
+  move(available.isEmpty()
+           ? kDesignedPosition
+           : ReachablePosition(kDesignedPosition, size().grownBy(kFrameAllowance), available));
 
   // Containers. The page strip and the serial group come first among their siblings, as in the
   // design, which is also the order of the keyboard focus.

@@ -3,12 +3,16 @@
 // The handlers are grouped by subsystem across tform1*.cpp; each reads as the steps it
 // implements and calls the room that does the work.
 
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 #include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/pacing.h"
 #include "protocol/hex.h"
@@ -30,6 +34,9 @@ struct FormEnvironment {
   std::function<QStringList()> listPorts;
   // The settings file.
   std::filesystem::path configPath;
+  // The part of the screen a window may cover (without task bars and panels), for placing the
+  // window; unset or empty: the window keeps its designed position.
+  std::function<QRect()> availableGeometry;
 
   // The machine's ports and Config.ini beside the running executable.
   static FormEnvironment Default();
@@ -40,6 +47,8 @@ class TForm1 : public QWidget {
  public:
   static constexpr int kPageCount = 32;
   static constexpr int kFaderCount = 16;
+  // The window's place on the screen as designed, kept wherever the whole window fits there.
+  static constexpr QPoint kDesignedPosition{259, 98};
 
   explicit TForm1(FormEnvironment environment, QWidget* parent = nullptr);
   ~TForm1() override;
@@ -125,8 +134,15 @@ class TForm1 : public QWidget {
   void SetFaderPosition(Fader* fader, int position);
   void CheckPageButton(PageButton* button);
   int PacingDelay() const;
+  // Runs load (a page load, start-up's restoring of the faders): a fader handler inside it whose
+  // store fails lets the load go on, so that every label, tag and position gets set, and the
+  // first such failure is raised once load is over. Inside another load, the outer one raises it.
+  void LoadDeferringWriteFailures(const std::function<void()>& load);
+  void StoreFaderPosition(const Fader* fader);
 
   FormEnvironment environment_;
   PacingClock pacing_;
   bool formDestroyRun_ = false;
+  bool deferringWriteFailures_ = false;
+  std::optional<std::string> deferredWriteFailure_;
 };

@@ -1,6 +1,7 @@
 // Handlers of the channel console: faders, pages, DMX line settings, clear-all.
 #include <QLabel>
 #include <QSignalBlocker>
+#include <utility>
 #include <vector>
 
 #include "app/editable_selector.h"
@@ -36,22 +37,54 @@ void TForm1::CheckPageButton(PageButton* button) {
   RadioButton1Click(button);
 }
 
+void TForm1::LoadDeferringWriteFailures(const std::function<void()>& load) {
+  if (deferringWriteFailures_) {
+    load();
+    return;
+  }
+  deferringWriteFailures_ = true;
+  deferredWriteFailure_.reset();
+  try {
+    load();
+  } catch (...) {
+    deferringWriteFailures_ = false;
+    throw;
+  }
+  deferringWriteFailures_ = false;
+  if (std::optional<std::string> failure = std::exchange(deferredWriteFailure_, std::nullopt)) {
+    throw IniWriteError(*failure);
+  }
+}
+
+void TForm1::StoreFaderPosition(const Fader* fader) {
+  try {
+    IniFile->WriteInteger(kDmxControl, ChannelKey(fader->Tag()), fader->Position());
+  } catch (const IniWriteError& failure) {
+    if (!deferringWriteFailures_) throw;
+    if (!deferredWriteFailure_) deferredWriteFailure_ = failure.what();
+  }
+}
+
 void TForm1::ScrollBar1Change(Fader* sender) {
   pacing_.Wait(PacingDelay());
   SendFrame(SetChannelFrame(sender->Tag(), LevelOfPosition(sender->Position())));
-  IniFile->WriteInteger(kDmxControl, ChannelKey(sender->Tag()), sender->Position());
+  StoreFaderPosition(sender);
 }
 
+// A store that fails on the way (a read-only file) must not leave the faders half relabelled,
+// some sending the channels of the page before.
 void TForm1::RadioButton1Click(PageButton* sender) {
-  CurrentPage = sender->PageIndex();
-  for (int i = 0; i < kFaderCount; ++i) {
-    const int channel = ChannelOf(CurrentPage, i);
-    FaderLabels[i]->setText(QString::number(channel));
-    Faders[i]->SetTag(channel);
-    SetFaderPosition(Faders[i], IniFile->ReadInteger(kDmxControl, ChannelKey(channel),
-                                                     channel_layout::kRestPosition));
-    pacing_.Wait(PacingDelay());
-  }
+  LoadDeferringWriteFailures([this, sender] {
+    CurrentPage = sender->PageIndex();
+    for (int i = 0; i < kFaderCount; ++i) {
+      const int channel = ChannelOf(CurrentPage, i);
+      FaderLabels[i]->setText(QString::number(channel));
+      Faders[i]->SetTag(channel);
+      SetFaderPosition(Faders[i], IniFile->ReadInteger(kDmxControl, ChannelKey(channel),
+                                                       channel_layout::kRestPosition));
+      pacing_.Wait(PacingDelay());
+    }
+  });
 }
 
 // A selector left with no item selected sends nothing: the box would otherwise be told a channel

@@ -2,6 +2,7 @@
 #include <QLabel>
 
 #include "app/editable_selector.h"
+#include "app/handler_guard.h"
 #include "app/tform1.h"
 #include "console/channel_layout.h"
 #include "console/fader.h"
@@ -62,17 +63,23 @@ void TForm1::FormCreate() {
   FaderLabels = Labels;
   for (PageButton* button : PageButtons) ConnectPageButton(button);
 
-  // 8. The page last shown; one that is no page of the strip falls back to the first.
-  CurrentPage = ValidPageOr0(IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0));
-  CheckPageButton(PageButtons[CurrentPage]);
+  // A store that fails in steps 8 and 9 (a read-only folder) shows its error once, after the
+  // page is whole, and start-up goes on: a half-built window would send the wrong channels.
+  RunHandler(this, [this] {
+    LoadDeferringWriteFailures([this] {
+      // 8. The page last shown; one that is no page of the strip falls back to the first.
+      CurrentPage = ValidPageOr0(IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0));
+      CheckPageButton(PageButtons[CurrentPage]);
 
-  // 9. The page's stored positions.
-  for (int i = 0; i < kFaderCount; ++i) {
-    SetFaderPosition(Faders[i],
-                     IniFile->ReadInteger(keys::kDmxControl, ChannelKey(ChannelOf(CurrentPage, i)),
-                                          channel_layout::kRestPosition));
-    pacing_.Wait(PacingDelay());
-  }
+      // 9. The page's stored positions.
+      for (int i = 0; i < kFaderCount; ++i) {
+        SetFaderPosition(Faders[i], IniFile->ReadInteger(keys::kDmxControl,
+                                                         ChannelKey(ChannelOf(CurrentPage, i)),
+                                                         channel_layout::kRestPosition));
+        pacing_.Wait(PacingDelay());
+      }
+    });
+  });
 
   // 10. The pages the channel count allows.
   ApplyPageAvailability(ComboBox2->ItemIndex(), PageButtons);

@@ -1,5 +1,6 @@
 // The settings file on the disk: one write, one read, clear-all's 512 writes, and the same 512
-// writes done in place without the temporary file, to show what crash safety costs.
+// writes done in place without the temporary file, to show what crash safety costs; one write
+// also without its flushes to the disk, to show what durability costs.
 // Google Benchmark runs each case several times; the table quotes the medians.
 #include <benchmark/benchmark.h>
 
@@ -100,18 +101,42 @@ void OneByOneWrites(benchmark::State& state) {
   }
 }
 
+// What a write of one channel key reads and what it makes of it, by the same code as IniFile.
+struct ChannelUpdate {
+  ini::FileContent file;
+  std::optional<std::string> updated;  // nothing when the value is stored already
+};
+
+ChannelUpdate UpdateChannel(const std::filesystem::path& path, const std::string& key, int value) {
+  ChannelUpdate update{ini::ReadRegularFile(path, /*for_writing=*/true), std::nullopt};
+  const ini::Encoding encoding = ini::EncodingOf(update.file.bytes);
+  const std::optional<std::string> section = ini::EncodeName(keys::kDmxControl, encoding);
+  const std::optional<std::string> stored_key = ini::EncodeName(key, encoding);
+  update.updated = ini::WithValue(update.file.bytes, *section, *stored_key, std::to_string(value));
+  return update;
+}
+
+// A fader move's write as WriteOneInteger does it, but leaving the new file and the rename in
+// the page cache.
+void WriteOneIntegerUnflushed(benchmark::State& state) {
+  Fixture().Restore();
+  const std::string key = ChannelKey(256);
+  int value = 0;
+  for (auto _ : state) {
+    value = value == 0 ? 1 : 0;
+    const ChannelUpdate update = UpdateChannel(Fixture().path(), key, value);
+    ini::ReplaceFileAtomically(Fixture().path(), *update.updated, &update.file.info,
+                               ini::Flush::kCacheOnly);
+  }
+}
+
 // The same writes, read and changed by the same code, but written back over the file itself:
 // what the settings file would cost without its temporary file and rename.
 void WriteInPlace(const std::filesystem::path& path, const std::string& key, int value) {
-  const ini::FileContent file = ini::ReadRegularFile(path, /*for_writing=*/true);
-  const ini::Encoding encoding = ini::EncodingOf(file.bytes);
-  const std::optional<std::string> section = ini::EncodeName(keys::kDmxControl, encoding);
-  const std::optional<std::string> stored_key = ini::EncodeName(key, encoding);
-  const std::optional<std::string> updated =
-      ini::WithValue(file.bytes, *section, *stored_key, std::to_string(value));
-  if (!updated) return;
+  const ChannelUpdate update = UpdateChannel(path, key, value);
+  if (!update.updated) return;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << *updated;
+  out << *update.updated;
 }
 
 void OneByOneWritesInPlace(benchmark::State& state) {
@@ -126,6 +151,7 @@ void OneByOneWritesInPlace(benchmark::State& state) {
 }
 
 BENCHMARK(WriteOneInteger)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(WriteOneIntegerUnflushed)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(ReadOneInteger)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
 BENCHMARK(ClearAllWrites)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->Iterations(3);
 BENCHMARK(OneByOneWrites)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->Iterations(3);
@@ -163,8 +189,15 @@ int main(int argc, char** argv) {
   const auto& medians = collector.medians_ms;
   const auto ran = [&](const char* name) { return medians.count(name) != 0; };
   if (ran("WriteOneInteger")) {
-    PrintRow({"Settings: one WriteInteger (512 channel keys in the file)",
-              Fixed(medians.at("WriteOneInteger") * 1000, 0) + " us", "-", "-", kNoGoal});
+    const double flushed_ms = medians.at("WriteOneInteger");
+    PrintRow({"Settings: one WriteInteger, a fader move (512 channel keys in the file)",
+              Fixed(flushed_ms * 1000, 0) + " us", "-", "-", kNoGoal});
+    if (ran("WriteOneIntegerUnflushed")) {
+      const double unflushed_ms = medians.at("WriteOneIntegerUnflushed");
+      PrintRow({"Settings: the same write without its flushes to the disk",
+                Fixed(unflushed_ms * 1000, 0) + " us", "flushed vs unflushed",
+                Fixed(flushed_ms / unflushed_ms, 1) + "x", kNoGoal});
+    }
   }
   if (ran("ReadOneInteger")) {
     PrintRow({"Settings: one ReadInteger (last key)",

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,17 +16,18 @@ namespace {
 // Longer chains than this count as a loop, as the kernel's own limit (40) does.
 constexpr int kMaxSymlinkHops = 40;
 constexpr int kMaxNameAttempts = 100;
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kSuffixAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// Whether the new file is flushed to the disk (fsync) before the rename. Off: on the team's
-// machine (ext4 on a virtual disk) it makes each write about 0.3 ms slower, so that the 512
-// writes of a clear-all take about 270 ms instead of about 125 ms (the rename alone costs about
-// 0.2 ms there). Without it a kill at any instant still leaves the old or the new file whole:
-// the rename is atomic and the new data is in the page cache. After a power loss or a system
-// crash, ext4 (with its default auto_da_alloc) and btrfs still give the old or the new file,
-// since they write out a file's data before committing a rename that replaces another file;
-// other file systems may then leave an empty file. With it, old-or-new holds on any file
-// system and the new value is on the disk when the write returns.
-constexpr bool kFlushBeforeRename = false;
+// The new file is flushed (fsync) before the rename, and the rename after it. Without the first,
+// a kill at any instant still leaves the old or the new file (the rename is atomic and the data
+// is in the page cache), but a power loss or a system crash may leave an empty or, on FAT, a
+// broken file on file systems other than ext4 (with its default auto_da_alloc) and btrfs;
+// without the second, the rename may be lost, bringing the old value back, and on FAT the
+// replaced file's clusters may be freed on the disk while its entry still names them. Together
+// they make a fader move's write about 3.5 times as long (script/bench, medians on ext4 on a
+// virtual disk: about 0.9 ms against 0.25 ms), against a pacing wait of at least 10 ms.
 
 std::optional<std::string> ReadLink(const std::filesystem::path& link) {
   std::vector<char> buffer(256);
@@ -40,17 +42,15 @@ std::optional<std::string> ReadLink(const std::filesystem::path& link) {
 }
 
 std::string RandomSuffix() {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local std::mt19937_64 generator = [] {
     std::seed_seq seed{
         static_cast<std::uint64_t>(std::random_device{}()), static_cast<std::uint64_t>(::getpid()),
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
     return std::mt19937_64(seed);
   }();
-  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
-  std::string suffix(6, ' ');
-  for (char& c : suffix) c = kAlphabet[pick(generator)];
+  std::uniform_int_distribution<std::size_t> pick(0, kSuffixAlphabet.size() - 1);
+  std::string suffix(kSuffixLength, ' ');
+  for (char& c : suffix) c = kSuffixAlphabet[pick(generator)];
   return suffix;
 }
 
@@ -82,6 +82,38 @@ bool CopyAttributes(int fd, const struct stat& existing) {
   return (created.st_mode & 07777) == permissions || ::fchmod(fd, permissions) == 0;
 }
 
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+  return target.filename().string() + ".tmp";
+}
+
+bool IsOwnTemporaryName(std::string_view name, std::string_view prefix) {
+  if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
+  const std::string_view suffix = name.substr(prefix.size());
+  return suffix.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
+}
+
+std::filesystem::path DirectoryOf(const std::filesystem::path& target) {
+  const std::filesystem::path parent = target.parent_path();
+  return parent.empty() ? std::filesystem::path(".") : parent;
+}
+
+// fsync of path, opened for reading. Not openable: left to the system. EINVAL: the file
+// system does not flush such a file (some do not flush directories).
+bool FlushPath(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | flags);
+  if (fd < 0) return true;
+  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return flushed;
+}
+
+// After the rename: the new file once more, since FAT writes a file's directory entry (now the
+// replaced file's) with the file itself, and then the directory, where ext4, XFS, btrfs and exFAT
+// keep the rename (exFAT flushes the whole volume there).
+bool FlushRename(const std::filesystem::path& target) {
+  return FlushPath(target, O_NOFOLLOW) && FlushPath(DirectoryOf(target), O_DIRECTORY);
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> FollowSymlinks(const std::filesystem::path& path) {
@@ -98,7 +130,8 @@ std::optional<std::filesystem::path> FollowSymlinks(const std::filesystem::path&
 }
 
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                           const struct stat* existing) {
+                           const struct stat* existing, Flush flush) {
+  const bool to_disk = flush == Flush::kToDisk;
   const std::string prefix = target.string() + ".tmp";
   std::string temporary;
   int fd = -1;
@@ -110,12 +143,32 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
   if (fd < 0) return false;
 
   bool ok = (existing == nullptr || CopyAttributes(fd, *existing)) && WriteAll(fd, bytes) &&
-            (!kFlushBeforeRename || ::fsync(fd) == 0);
+            (!to_disk || ::fsync(fd) == 0);
   // close is checked too: some file systems report a failed write only there.
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return !to_disk || FlushRename(target);
+}
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  const std::filesystem::path directory = DirectoryOf(target);
+  const std::time_t now = std::time(nullptr);
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::filesystem::path& path = it->path();
+    if (!IsOwnTemporaryName(path.filename().string(), prefix)) continue;
+    struct stat info {};
+    // lstat: a link of that name is no file of ours, and is never followed.
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime <= kStaleTemporaryAgeSeconds) continue;
+    ::unlink(path.c_str());
+  }
 }
 
 }  // namespace ini

@@ -81,6 +81,12 @@ void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> ent
     }
     if (!updated) return;  // every value is stored already: no write at all
     const bool existed = file.status == ini::FileContent::Status::kRead;
+    // Without the file a leftover may hold the only copy of the settings (a power cut between
+    // the two steps of a rename on exFAT): it stays for the operator to look at.
+    if (!leftoversRemoved_ && existed) {
+      ini::RemoveStaleTemporaryFiles(*target);
+      leftoversRemoved_ = true;
+    }
     if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
       ThrowWriteError(path_);
     }

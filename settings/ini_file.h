@@ -28,11 +28,13 @@ class IniFile {
     int value = 0;
   };
   // The same as writing each entry in turn, with one replacement of the file: it ends up with
-  // all of them or, after a failure or a crash, none.
+  // all of them or, after a failure or a crash, none. The first replacement of an existing
+  // file also removes the temporary files that killed or cut-off replacements left beside it.
   void WriteIntegers(std::string_view section, std::span<const Entry> entries);
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
+  bool leftoversRemoved_ = false;
 };

@@ -5,7 +5,7 @@ namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -51,35 +51,52 @@ std::size_t LastCloseBracket(std::string_view text, Encoding encoding) {
   return last;
 }
 
+// Where the line that starts at begin ends: its content, and the start of the next line after
+// its LF, CR LF or lone CR.
+struct LineSpan {
+  std::size_t content_end;
+  std::size_t next_line;
+};
+
+LineSpan LineAt(std::string_view file, std::size_t begin) {
+  const std::size_t end = file.find_first_of("\r\n", begin);
+  if (end == kNone) return {file.size(), file.size()};
+  const bool crlf = file[end] == '\r' && end + 1 < file.size() && file[end + 1] == '\n';
+  return {end, end + (crlf ? 2 : 1)};
+}
+
 // What one pass over the file found for the wanted section and key. Offsets are into the file.
 struct Findings {
   bool section_found = false;
   bool key_found = false;
   std::size_t value_begin = 0;
   std::size_t value_end = 0;
-  // End of the content (before its LF) of the last non-blank line of the section (its header
-  // at least), and of the file; kNone when there is none.
+  // The last non-blank line of the section (its header at least), and of the file: where its
+  // content ends and where the next line starts; kNone when there is none.
   std::size_t section_last_line_end = kNone;
+  std::size_t section_after_last_line = kNone;
   std::size_t file_last_line_end = kNone;
+  std::size_t file_after_last_line = kNone;
 };
 
 // Stops at the key, or at the end of the section when the section is there without the key.
+// The lines above the first header are the section with the empty name.
 Findings Scan(std::string_view file, std::string_view section, std::string_view key) {
   const Encoding encoding = EncodingOf(file);
   Findings found;
-  bool in_section = false;
+  bool in_section = section.empty();
+  found.section_found = in_section;
   std::size_t line_begin = encoding == Encoding::kUtf8 ? kUtf8Bom.size() : 0;
   while (line_begin < file.size()) {
-    const std::size_t lf = file.find('\n', line_begin);
-    const std::size_t content_end = lf == kNone ? file.size() : lf;
-    const std::size_t next_line = lf == kNone ? file.size() : lf + 1;
-    const std::string_view line = file.substr(line_begin, content_end - line_begin);
+    const LineSpan span = LineAt(file, line_begin);
+    const std::string_view line = file.substr(line_begin, span.content_end - line_begin);
     const std::string_view body = TrimBlanks(line);
     if (body.empty()) {
-      line_begin = next_line;
+      line_begin = span.next_line;
       continue;
     }
-    found.file_last_line_end = content_end;
+    found.file_last_line_end = span.content_end;
+    found.file_after_last_line = span.next_line;
 
     if (body.front() == '[') {
       const std::size_t close = LastCloseBracket(body, encoding);
@@ -89,15 +106,17 @@ Findings Scan(std::string_view file, std::string_view section, std::string_view 
             NamesEqual(TrimBlanks(body.substr(1, close - 1)), section, encoding)) {
           found.section_found = true;
           in_section = true;
-          found.section_last_line_end = content_end;
+          found.section_last_line_end = span.content_end;
+          found.section_after_last_line = span.next_line;
         }
-        line_begin = next_line;
+        line_begin = span.next_line;
         continue;
       }
     }
 
     if (in_section) {
-      found.section_last_line_end = content_end;
+      found.section_last_line_end = span.content_end;
+      found.section_after_last_line = span.next_line;
       const std::size_t equals = body.find('=');
       if (equals != kNone && NamesEqual(TrimBlanks(body.substr(0, equals)), key, encoding)) {
         std::size_t value_begin = equals + 1;
@@ -110,7 +129,7 @@ Findings Scan(std::string_view file, std::string_view section, std::string_view 
         return found;
       }
     }
-    line_begin = next_line;
+    line_begin = span.next_line;
   }
   return found;
 }
@@ -128,11 +147,11 @@ std::string_view TrimName(std::string_view name) {
 }
 
 bool IsStorableSection(std::string_view section) {
-  return !section.empty() && section.find_first_of(std::string_view("\r\n\0", 3)) == kNone;
+  return section.find_first_of(std::string_view("\r\n\0", 3)) == kNone;
 }
 
 bool IsStorableKey(std::string_view key) {
-  return IsStorableSection(key) && key.front() != '[' && key.find('=') == kNone;
+  return !key.empty() && IsStorableSection(key) && key.front() != '[' && key.find('=') == kNone;
 }
 
 std::optional<std::string_view> FindStoredValue(std::string_view file, std::string_view section,
@@ -171,18 +190,18 @@ std::optional<std::string> WithValue(std::string_view file, std::string_view sec
   }
   added.append(key).append("=").append(value).append("\r\n");
 
-  const std::size_t after =
+  const std::size_t last_line_end =
       found.section_found ? found.section_last_line_end : found.file_last_line_end;
+  const std::size_t after_last_line =
+      found.section_found ? found.section_after_last_line : found.file_after_last_line;
   std::size_t insert_at = 0;
   std::string_view line_break;
-  if (after == kNone) {
+  if (last_line_end == kNone) {
+    // The empty-named section with no line above the first header, or a file of blank lines.
     insert_at = EncodingOf(file) == Encoding::kUtf8 ? kUtf8Bom.size() : 0;
-  } else if (after < file.size()) {
-    insert_at = after + 1;  // after the line's LF
   } else {
-    // The last line has no LF: end it first, completing a lone CR.
-    insert_at = file.size();
-    line_break = file.back() == '\r' ? "\n" : "\r\n";
+    insert_at = after_last_line;
+    if (after_last_line == last_line_end) line_break = "\r\n";  // the file's last line, unended
   }
   result.reserve(file.size() + line_break.size() + added.size());
   result.append(file.substr(0, insert_at));

@@ -20,6 +20,7 @@
 #include "console/fader.h"
 #include "console/page_button.h"
 #include "tests/app/test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -202,6 +203,50 @@ TEST_F(FormLayoutTest, TheWindow) {
   EXPECT_EQ(form_.font().pixelSize(), 11);
   EXPECT_EQ(QApplication::applicationName(), "DMX512Lumoset");
   EXPECT_EQ(QApplication::applicationDisplayName(), "DMX512Lumoset");
+}
+
+// The window's place on screens of several sizes (their area without task bars and panels, in
+// the toolkit's scaled pixels). Its frame is taken as the client area of 740 x 662 plus a title
+// bar of 31 and borders of 8: 756 x 701.
+struct PlacementRow {
+  const char* what;
+  QRect available;
+  QPoint expected;
+};
+
+void PrintTo(const PlacementRow& row, std::ostream* out) { *out << row.what; }
+
+class WindowPlacementTest : public ::testing::TestWithParam<PlacementRow> {};
+
+TEST_P(WindowPlacementTest, DesignedPositionWhereItFitsElseInsideTheScreen) {
+  TestEnvironment environment;
+  FormEnvironment form_environment = environment.Get();
+  form_environment.availableGeometry = [available = GetParam().available] { return available; };
+  const TForm1 form(std::move(form_environment));
+  EXPECT_EQ(form.pos(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowPlacementTest,
+    ::testing::Values(
+        PlacementRow{"1920x1080 with a task bar", {0, 0, 1920, 1040}, {259, 98}},
+        PlacementRow{"1920x1080 with a top panel", {0, 27, 1920, 1053}, {259, 98}},
+        PlacementRow{"exactly fitting", {259, 98, 756, 701}, {259, 98}},
+        PlacementRow{"1366x768 with a task bar", {0, 0, 1366, 728}, {259, 27}},
+        // 1280 x 1024 at 1.5: 853 x 683, less a task bar of 27.
+        PlacementRow{"1280x1024 at a scale of 1.5", {0, 0, 853, 656}, {97, 0}},
+        PlacementRow{"800x600", {0, 0, 800, 600}, {44, 0}},
+        PlacementRow{"a screen right of the origin", {1920, 0, 1280, 984}, {1920, 98}},
+        PlacementRow{
+            "a screen above and left of the origin", {-1280, -1024, 1280, 984}, {-756, -741}}),
+    NameFromWhat());
+
+TEST(WindowPlacement, UnknownScreenKeepsTheDesignedPosition) {
+  TestEnvironment environment;
+  FormEnvironment form_environment = environment.Get();
+  form_environment.availableGeometry = [] { return QRect(); };
+  const TForm1 form(std::move(form_environment));
+  EXPECT_EQ(form.pos(), QPoint(259, 98));
 }
 
 TEST_F(FormLayoutTest, ChineseTextsHaveGlyphs) {

@@ -195,43 +195,112 @@ INSTANTIATE_TEST_SUITE_P(
                       NoPortRow{"stored index past the list", ConsoleTest::Ports::kLine, 1}),
     NameFromWhat());
 
-// Start-up writes only when a stored position is out of range: the fader clamps it and its
-// handler stores the clamped position. That write fails while loading the saved page (page 2)
-// or while restoring the faders afterwards (page 1).
-class FailedStartUpWriteTest : public ConsoleTest,
-                               public ::testing::WithParamInterface<StoredPageRow> {};
+// Start-up stores a position when the fader clamps a stored one out of range, and finds its
+// store refused even for an unchanged value when the file itself is read-only. Either way the
+// window comes up whole: every label, tag and position of the page, the page availability and
+// the open, with the error shown once.
+struct FailedStartUpWriteRow {
+  const char* what;
+  int page;
+  int storedFirst;    // the stored position of the page's first channel
+  int expectedFirst;  // where its fader ends up
+  bool readOnlyFile;
+};
 
-TEST_P(FailedStartUpWriteTest, ShowsTheErrorAndSkipsTheRestOfStartUp) {
-  const int page = GetParam().page;
-  Store(config::kDmxConnect, config::kPage, page);
-  StoreChannel(16 * page + 1, -20);
+void PrintTo(const FailedStartUpWriteRow& row, std::ostream* out) { *out << row.what; }
+
+class FailedStartUpWriteTest : public ConsoleTest,
+                               public ::testing::WithParamInterface<FailedStartUpWriteRow> {};
+
+std::vector<int> Tags(const TForm1& form) {
+  std::vector<int> tags;
+  for (const Fader* fader : form.Faders) tags.push_back(fader->Tag());
+  return tags;
+}
+
+std::vector<int> TagsFrom(int first) {
+  std::vector<int> tags;
+  for (int i = 0; i < 16; ++i) tags.push_back(first + i);
+  return tags;
+}
+
+TEST_P(FailedStartUpWriteTest, ShowsTheErrorOnceAndFinishesStartUp) {
+  const FailedStartUpWriteRow& row = GetParam();
+  const int first = 16 * row.page + 1;
+  Store(config::kDmxConnect, config::kPage, row.page);
   Store(config::kDmxConnect, config::kChannelCountIndex, 0);
+  StoreChannel(first, row.storedFirst);
+  StoreChannel(first + 15, 100);
+  // Root ignores the permission; there the read-only mount refuses the file's opening for write.
+  if (row.readOnlyFile)
+    std::filesystem::permissions(config_path_, std::filesystem::perms::owner_read);
   const ReadOnlyDirectory readOnly(config_path_.parent_path());
   if (!readOnly.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
+  const QString error = QString::fromStdString("Unable to write to " + config_path_.string() + ".");
 
   Start();
 
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text,
-            QString::fromStdString("Unable to write to " + config_path_.string() + "."));
+  EXPECT_EQ(boxes_[0].text, error);
   EXPECT_EQ(boxes_[0].title, "DMX512Lumoset");
   EXPECT_EQ(boxes_[0].icon, QMessageBox::Critical);
-  EXPECT_EQ(form_->Faders[0]->Position(), 0);
-  // What start-up had still to do did not run: the pages of 96 channels, the open.
-  EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(32));
-  EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
-  EXPECT_FALSE(form_->Comm1->IsOpen());
-  EXPECT_TRUE(LogLines().isEmpty());
+  EXPECT_EQ(CheckedPages(), std::vector<int>{row.page});
+  EXPECT_EQ(form_->CurrentPage, row.page);
+  EXPECT_EQ(FaderLabelTexts(), LabelsFrom(first));
+  EXPECT_EQ(Tags(*form_), TagsFrom(first));
+  std::vector<int> positions(16, 255);
+  positions.front() = row.expectedFirst;
+  positions.back() = 100;
+  EXPECT_EQ(FaderPositions(), positions);
+  EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(6));
+  EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
+  EXPECT_TRUE(form_->Comm1->IsOpen());
+  EXPECT_EQ(LogLines(), QStringList{kPortOpened});
   EXPECT_TRUE(LineStaysQuiet());
+
+  // Nothing is being stored, and every move says so; each sends its page's channel.
+  for (const int position : {50, 60}) {
+    const std::vector<ShownBox> boxes =
+        RunDismissingBoxes([this, position] { form_->Faders[1]->SetPosition(position); });
+    ASSERT_EQ(boxes.size(), 1u) << position;
+    EXPECT_EQ(boxes[0].text, error);
+  }
+  EXPECT_EQ(RawFrames(AwaitFrames(2)),
+            (std::vector<Bytes>{SetChannel(first + 1, 205), SetChannel(first + 1, 195)}));
 
   Quit();
   EXPECT_EQ(boxes_.size(), 1u) << "shut-down stops at its first failed write";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FailedStartUpWriteTest,
-                         ::testing::Values(StoredPageRow{"restoring the faders", 0},
-                                           StoredPageRow{"loading the saved page", 1}),
-                         NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedStartUpWriteTest,
+    ::testing::Values(FailedStartUpWriteRow{"clamped while restoring the faders", 0, -20, 0, false},
+                      FailedStartUpWriteRow{"clamped while loading the saved page", 1, 300, 255,
+                                            false},
+                      FailedStartUpWriteRow{"saved page 3 in a read-only file", 2, 10, 10, true}),
+    NameFromWhat());
+
+// A page switch whose stores fail still shows the whole page, and the error once.
+TEST_F(ConsoleTest, PageSwitchInAReadOnlyFileLoadsTheWholePage) {
+  StoreChannel(33, 10);
+  StoreChannel(48, 20);
+  std::filesystem::permissions(config_path_, std::filesystem::perms::owner_read);
+  const ReadOnlyDirectory readOnly(config_path_.parent_path());
+  if (!readOnly.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
+  Start();
+  ASSERT_TRUE(boxes_.empty()) << "page 1 is at rest: nothing to store";
+
+  const std::vector<ShownBox> boxes =
+      RunDismissingBoxes([this] { form_->RadioButtons[2]->click(); });
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(FaderLabelTexts(), LabelsFrom(33));
+  EXPECT_EQ(Tags(*form_), TagsFrom(33));
+  std::vector<int> positions(16, 255);
+  positions.front() = 10;
+  positions.back() = 20;
+  EXPECT_EQ(FaderPositions(), positions);
+}
 
 TEST_F(ConsoleTest, FailedWriteOfAFaderMoveComesAfterItsFrame) {
   // A path under a regular file can be written by nobody, root included.

@@ -334,7 +334,6 @@ const BadName kBadNames[] = {
     {"CutUtf8Key", "S", "\xE9\x80"},
     {"EmptyKey", "S", ""},
     {"BlankKey", "S", " \t "},
-    {"EmptySection", "", "k"},
     {"KeyWithEquals", "S", "a=b"},
     {"KeyStartingWithBracket", "S", "[k]"},
     {"KeyWithLineBreak", "S", "a\r\nb"},

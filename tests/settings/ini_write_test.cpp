@@ -49,7 +49,16 @@ const WriteCase kWriteCases[] = {
     {"NoFinalNewlineNewKey", "[S]\r\na=1", "S", "b", 2, "[S]\r\na=1\r\nb=2\r\n"},
     {"NoFinalNewlineReplace", "[S]\r\na=1", "S", "a", 22, "[S]\r\na=22"},
     {"NoFinalNewlineNewSection", "[S]\na=1", "T", "b", 2, "[S]\na=1\r\n[T]\r\nb=2\r\n"},
-    {"LoneCrAtEndCompletedToCrlf", "[S]\r\na=1\r", "S", "b", 2, "[S]\r\na=1\r\nb=2\r\n"},
+    // Classic Mac line ends (a lone CR) are kept; added lines end in CR LF
+    {"LoneCrAtEndIsALineEnd", "[S]\r\na=1\r", "S", "b", 2, "[S]\r\na=1\rb=2\r\n"},
+    {"ClassicMacReplace", "[A]\ra=1\r[S]\rk=5\rz=2\r", "S", "k", 7, "[A]\ra=1\r[S]\rk=7\rz=2\r"},
+    {"ClassicMacReplaceLastUnended", "[S]\rk=5", "S", "k", 70, "[S]\rk=70"},
+    {"ClassicMacNewKeyInMiddleSection", "[A]\ra=1\r\r[B]\rb=1\r", "A", "x", 3,
+     "[A]\ra=1\rx=3\r\n\r[B]\rb=1\r"},
+    {"ClassicMacNewSection", "[A]\ra=1\r", "B", "b", 2, "[A]\ra=1\r[B]\r\nb=2\r\n"},
+    {"ClassicMacNewSectionLastUnended", "[A]\ra=1", "B", "b", 2, "[A]\ra=1\r\n[B]\r\nb=2\r\n"},
+    {"LoneCrBeforeCrlfStaysLone", "[S]\ra=1\r\r\n[T]\r\n", "S", "b", 2,
+     "[S]\ra=1\rb=2\r\n\r\n[T]\r\n"},
     {"CommentsBlanksAndSpacingKept", "; head\r\n\r\n[S]\r\n; note\r\n  a  =\t1  \r\n\r\n; tail\r\n",
      "S", "A", 9, "; head\r\n\r\n[S]\r\n; note\r\n  a  =\t9  \r\n\r\n; tail\r\n"},
     {"NewKeyAfterLastNonBlankLineOfSection", "[A]\r\na=1\r\n; about a\r\n\r\n\r\n[B]\r\n", "A", "b",
@@ -86,7 +95,16 @@ const WriteCase kWriteCases[] = {
      "[S] ; the S section\r\nk=2\r\n"},
     {"BlanksAroundHeaderAndKey", " \t[ S ]\t\r\n\t k \t= 1\r\n", "S", "k", 2,
      " \t[ S ]\t\r\n\t k \t= 2\r\n"},
-    {"KeysBeforeFirstSectionBelongToNone", "k=1\r\n[S]\r\n", "S", "k", 2, "k=1\r\n[S]\r\nk=2\r\n"},
+    // The section with the empty name: the lines above the first header, never a "[]" header
+    {"KeysAboveFirstHeaderAreNotOfIt", "k=1\r\n[S]\r\n", "S", "k", 2, "k=1\r\n[S]\r\nk=2\r\n"},
+    {"EmptyNameReplace", "k=1\r\n[S]\r\nk=1\r\n", "", "k", 5, "k=5\r\n[S]\r\nk=1\r\n"},
+    {"EmptyNameNewKeyAfterItsLines", "; head\r\n\r\n[S]\r\nk=1\r\n", "", "k", 2,
+     "; head\r\nk=2\r\n\r\n[S]\r\nk=1\r\n"},
+    {"EmptyNameNewKeyAtStart", "[S]\r\nk=1\r\n", "", "k", 2, "k=2\r\n[S]\r\nk=1\r\n"},
+    {"EmptyNameNewKeyAfterBom", Cat({kBom, "[S]\n"}), "", "k", 2, Cat({kBom, "k=2\r\n[S]\n"})},
+    {"EmptyNameNoFile", std::nullopt, "", "k", 3, "k=3\r\n"},
+    {"EmptyNameNotTheBracketsHeader", "[]\r\nk=1\r\n", "", "k", 4, "k=4\r\n[]\r\nk=1\r\n"},
+    {"EmptyNameClassicMac", "a=1\r[S]\r", "", "b", 2, "a=1\rb=2\r\n[S]\r"},
     {"NamesTrimmedBeforeWriting", "", " S\t", "\tk ", 1, "[S]\r\nk=1\r\n"},
     {"ExtremeValues", "[S]\r\nk=0\r\n", "S", "k", -2147483647 - 1, "[S]\r\nk=-2147483648\r\n"},
 };
@@ -127,6 +145,8 @@ const SameValueCase kSameValueCases[] = {
     {"OtherCaseAndBlanks", "[s]\n  K =  5  \nz", "S", "k", 5},
     {"GbkKey", Cat({"[DMXControl]\r\n", kTongDaoGbk, "19=255"}), "DMXControl", "通道19", 255},
     {"Negative", "[S]\r\nk=-7\r\n", "S", "k", -7},
+    {"ClassicMac", "[A]\ra=1\r[S]\rk=5\r", "S", "k", 5},
+    {"EmptyName", "k=5\r\n[S]\r\n", "", "k", 5},
 };
 
 class SameValue : public testing::TestWithParam<SameValueCase> {};

@@ -1,0 +1,33 @@
+# cmake -DBUILD_DIR=<build> -DSCRATCH=<empty dir to use> -P install_check.cmake
+# Installs the build with DESTDIR set and checks that every file, the desktop launcher among
+# them, lands inside DESTDIR, that the manifest lists each (by its path under the prefix, as
+# CMake lists files), and that the launcher names the prefix the program will run from.
+file(REMOVE_RECURSE "${SCRATCH}")
+set(prefix "${SCRATCH}/prefix")
+set(stage "${SCRATCH}/stage")
+set(ENV{DESTDIR} "${stage}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+if(EXISTS "${prefix}")
+  message(FATAL_ERROR "files were written outside DESTDIR, into ${prefix}")
+endif()
+set(installed "${stage}${prefix}")
+file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+list(TRANSFORM manifest REPLACE "/\\./" "/")
+foreach(name DMX512Lumoset dmx512lumoset.png DMX512Lumoset.desktop)
+  if(NOT EXISTS "${installed}/${name}")
+    message(FATAL_ERROR "${name} is not in ${installed}")
+  endif()
+  list(FIND manifest "${prefix}/${name}" listed)
+  if(listed EQUAL -1)
+    message(FATAL_ERROR "${name} is not in install_manifest.txt: ${manifest}")
+  endif()
+endforeach()
+file(STRINGS "${installed}/DMX512Lumoset.desktop" exec REGEX "^Exec=")
+if(NOT exec STREQUAL "Exec=\"${prefix}/DMX512Lumoset\"")
+  message(FATAL_ERROR "the launcher runs ${exec}, not ${prefix}/DMX512Lumoset")
+endif()
+file(REMOVE_RECURSE "${SCRATCH}")
