@@ -1,5 +1,6 @@
 #include "serial/port_worker.h"
 
+#include <QFile>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -8,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -68,6 +70,21 @@ qint64 SystemQueued([[maybe_unused]] QSerialPort& port) {
 #endif
 }
 
+// Qt words a device that another program holds (its lock file, or the system's exclusive open)
+// as a permission error; the operator needs to read that the port is busy.
+QString OpenFailureReason(QSerialPort& port) {
+#ifndef _WIN32
+  // The device as Qt finds it: a path as given, a short name under /dev.
+  const QString name = port.portName();
+  const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
+  if (port.error() == QSerialPort::PermissionError &&
+      ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0) {
+    return QStringLiteral("in use by another program: %1").arg(port.errorString());
+  }
+#endif
+  return port.errorString();
+}
+
 }  // namespace
 
 PortWorker::PortWorker(std::atomic<LinkState>& state, FailureHandler on_failure)
@@ -91,7 +108,7 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
 #endif
   // Qt opens raw (binary, no echo, no character processing), exclusively (TIOCEXCL and a lock
   // file), without parity checking of what comes in.
-  if (!port->open(QIODevice::ReadWrite)) return port->errorString();
+  if (!port->open(QIODevice::ReadWrite)) return OpenFailureReason(*port);
   std::optional<QString> failure;
   if (!SetModemLine(*port, &QSerialPort::setDataTerminalReady) ||
       !SetModemLine(*port, &QSerialPort::setRequestToSend)) {
