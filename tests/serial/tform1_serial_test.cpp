@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/editable_selector.h"
 #include "app/tform1.h"
@@ -158,6 +159,30 @@ TEST_F(WindowSerialTest, FramesAreSentAndLoggedOnlyWhileOpen) {
 
   form_->Button2->click();
   EXPECT_TRUE(form_->Memo1->toPlainText().isEmpty());
+}
+
+// Every frame the log shows as sent reaches the line, also when the button closes the port
+// right after: here more than the system holds waits in the port while the far end reads
+// nothing, and the far end reads again only once the close is under way.
+TEST_F(WindowSerialTest, FramesLoggedAsSentAllArriveWhenTheButtonClosesThePort) {
+  constexpr int kFrames = 5000;  // 30 kB, some 31 s on the wire at 9600 baud
+  form_->BtnSwitch->click();
+  ExpectOpen();
+  recorder_.Pause();
+  for (int i = 0; i < kFrames; ++i) SendBreak130();
+  ASSERT_EQ(LogLines().size(), 1 + kFrames);
+  std::thread far_end([this] {
+    std::this_thread::sleep_for(200ms);
+    recorder_.Resume();
+  });
+  form_->BtnSwitch->click();
+  far_end.join();
+  ExpectClosed();
+  ASSERT_TRUE(recorder_.WaitForBytes(6 * kFrames, 30s)) << recorder_.ByteCount() << " bytes";
+  const Bytes frame = {0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D};
+  Bytes expected;
+  for (int i = 0; i < kFrames; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(recorder_.AllBytes(), expected);
 }
 
 TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
