@@ -144,7 +144,9 @@ void PortWorker::Close() {
   if (port_) {
     port_->disconnect(this);
     // Every frame queued has been logged as sent: it leaves unless the line will not take it.
-    if (state_ == LinkState::kOpen && !Drain()) port_->clear(QSerialPort::AllDirections);
+    // What is left is discarded: a serial driver's close would otherwise wait for it too, for up
+    // to half a minute.
+    if (state_ != LinkState::kOpen || !Drain()) port_->clear(QSerialPort::AllDirections);
     port_->close();
     port_.reset();
   }
@@ -161,7 +163,7 @@ bool PortWorker::Drain() {
     // Writes what the line takes; false on a timeout or an error.
     if (!port_->waitForBytesWritten(static_cast<int>(left.count()))) return false;
   }
-  // The system's queue goes out at the line's rate; the close would wait for it unbounded.
+  // What the system holds (a UART's queue) goes out at the line's rate, within the same bound.
   for (qint64 queued; (queued = SystemQueued(*port_)) > 0;) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
@@ -213,7 +215,7 @@ void PortWorker::GiveUp(LinkFault fault) {
 void PortWorker::Release() {
   if (!port_) return;
   port_->disconnect(this);
-  // Nothing more can leave; a close would otherwise wait for the system's queue.
+  // Nothing more can leave; a serial driver's close would otherwise wait for its queue.
   port_->clear(QSerialPort::AllDirections);
   port_->close();
   port_.reset();
