@@ -286,7 +286,7 @@ TEST_F(SerialLinkTest, FailureOfAPortAlreadyClosedIsNotTold) {
   QSignalSpy failures(&link_, &SerialLink::LinkFailed);
   link_.Open();
   line_.CloseInterfaceEnd();
-  // The close waits for the port's thread, which has seen the hang-up by then or never will.
+  // Time for the port's thread to see the hang-up, so that its notice is on the way at the close.
   std::this_thread::sleep_for(50ms);
   link_.Close();
   PseudoTerminal replacement;
