@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -205,12 +206,16 @@ TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForT
     for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(link->Write(NumberedFrame(n)));
     {
       HangWatchdog watchdog(recorder);
+      const auto start = std::chrono::steady_clock::now();
       if (shut_down) {
         link.reset();
       } else {
         link->Close();
       }
+      const auto took = std::chrono::steady_clock::now() - start;
       EXPECT_FALSE(watchdog.Done()) << "the close waited until the far end read again";
+      std::printf("%s held %.0f ms by the silent far end\n", shut_down ? "shut-down" : "close",
+                  std::chrono::duration<double, std::milli>(took).count());
     }
     recorder.Resume();
     EXPECT_FALSE(recorder.WaitForBytes(8 * kFrames, 500ms)) << "nothing was discarded";
