@@ -70,19 +70,19 @@ qint64 SystemQueued([[maybe_unused]] QSerialPort& port) {
 #endif
 }
 
-// Qt words a device that another program holds (its lock file, or the system's exclusive open)
-// as a permission error; the operator needs to read that the port is busy.
+// Qt words a device that another program holds (its lock file, the system's exclusive open,
+// a COM port opened elsewhere) as a permission error; the operator needs to read that the port
+// is busy.
 QString OpenFailureReason(QSerialPort& port) {
+  if (port.error() != QSerialPort::PermissionError) return port.errorString();
 #ifndef _WIN32
-  // The device as Qt finds it: a path as given, a short name under /dev.
+  // A device this user may not use at all is a permission error indeed. The device as Qt finds
+  // it: a path as given, a short name under /dev.
   const QString name = port.portName();
   const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
-  if (port.error() == QSerialPort::PermissionError &&
-      ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0) {
-    return QStringLiteral("in use by another program: %1").arg(port.errorString());
-  }
+  if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0) return port.errorString();
 #endif
-  return port.errorString();
+  return QStringLiteral("in use by another program: %1").arg(port.errorString());
 }
 
 }  // namespace
