@@ -34,10 +34,10 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Only a hang: a handler that waited for the far end would wait until it reads again, which
-// here is only after the whole run, so the run would not end at all. A write with a timeout of
-// its own would show as a call this long; at pacing 0 ms the calls take well under a
-// millisecond, and the longest is printed.
+// Catches a hang only. A handler that waited for the far end would wait until it reads again,
+// which here is only after the whole run: the run would never end, or a write giving up after a
+// timeout of its own (seconds, as such timeouts go) would show here. At pacing 0 ms the calls
+// take well under a millisecond; the longest is printed.
 constexpr auto kBlocked = 10s;
 
 const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);

@@ -1,5 +1,5 @@
-// The port over a real pseudo-terminal pair: what arrives at the far end, when, and what
-// happens when the far end stops reading or goes away.
+// The port over a real pseudo-terminal pair: what arrives at the far end, what a close lets
+// leave, and what happens when the far end stops reading or goes away.
 #include "serial/serial_link.h"
 
 #include <gtest/gtest.h>
