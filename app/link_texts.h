@@ -10,6 +10,12 @@ inline constexpr char kCaptionClosePort[] = "关闭串口";
 inline constexpr char kLogPortOpened[] = "成功连接打开串口";
 // The last character is U+FE30 (a two-dot leader that reads as a colon).
 inline constexpr char kLogFrameSentPrefix[] = "【成功发送】︰";
+// Followed by the port name, then the system's reason in full-width brackets.
+inline constexpr char kLogOpenFailedPrefix[] = "打开串口失败︰";
+// Followed by the port name: the open port's device went away.
+inline constexpr char kLogPortLostPrefix[] = "串口已断开︰";
+// Followed by the port name, then the system's reason: the open port kept failing.
+inline constexpr char kLogPortFailedPrefix[] = "串口出错︰";
 
 // The baud selector's first item: picking it lets the user type any rate.
 inline constexpr char kEnterBaudRateItem[] = "输入";

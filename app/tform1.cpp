@@ -135,6 +135,7 @@ QLabel* MakePicture(QWidget* parent, const char* name, const QRect& geometry, Ar
 TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     : QWidget(parent, kWindowFlags), environment_(std::move(environment)) {
   Comm1 = std::make_unique<SerialLink>();
+  connect(Comm1.get(), &SerialLink::LinkFailed, this, &TForm1::Comm1LinkFailed);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));

@@ -26,6 +26,7 @@ class EditableSelector;
 class Fader;
 class PageButton;
 class SerialLink;
+struct LinkFailure;
 class IniFile;
 
 // What the window takes from the machine. Tests replace both.
@@ -67,6 +68,8 @@ class TForm1 : public QWidget {
   void ComboBox5Change();
   void Button1Click();
   void Button2Click();
+  // The open port went away or kept failing (told once per open).
+  void Comm1LinkFailed(const LinkFailure& failure);
   void ScrollBar1Change(Fader* sender);
   void RadioButton1Click(PageButton* sender);
 

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <exception>
+#include <optional>
 
 #include "app/activity_log.h"
 #include "app/editable_selector.h"
@@ -22,10 +23,17 @@ void EnableSelectors(TForm1& form, bool enabled) {
   }
 }
 
+// A log line: prefix, the port's name and, unless empty, the reason in full-width brackets.
+QString PortLine(const char* prefix, const QString& port_name, const QString& reason = {}) {
+  QString line = QString::fromUtf8(prefix) + port_name;
+  if (!reason.isEmpty()) line += QStringLiteral("（%1）").arg(reason);
+  return line;
+}
+
 }  // namespace
 
 void TForm1::BtnSwitchClick() {
-  bool open_failed = false;
+  std::optional<QString> open_failure;
   try {
     if (BtnSwitch->text() != QString::fromUtf8(kCaptionOpenPort)) {
       Comm1->Close();
@@ -47,13 +55,17 @@ void TForm1::BtnSwitchClick() {
       ImageOn->show();
       AppendLogLine(*Memo1, QString::fromUtf8(kLogPortOpened));
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
     // Whatever the reason, the user sees the same box; the steps after the failing one are
     // skipped, so caption, selectors and lamps stay as they were.
-    open_failed = true;
+    open_failure = QString::fromUtf8(failure.what());
   }
   // Outside the catch block: the box runs its own event loop.
-  if (open_failed) ShowPortError(this);
+  if (open_failure) {
+    // The box cannot tell a mistyped name from a busy port; the log line can.
+    AppendLogLine(*Memo1, PortLine(kLogOpenFailedPrefix, Comm1->CommName(), *open_failure));
+    ShowPortError(this);
+  }
 }
 
 void TForm1::ComboBox6Change() { Comm1->SetCommName(ComboBox6->Text()); }
@@ -73,6 +85,16 @@ void TForm1::ComboBox9Change() { Comm1->SetByteSize(ComboBox9->ItemIndex()); }
 void TForm1::ComboBox10Change() { Comm1->SetStopBits(ComboBox10->ItemIndex()); }
 
 void TForm1::Button2Click() { ClearLog(*Memo1); }
+
+void TForm1::Comm1LinkFailed(const LinkFailure& failure) {
+  // The lamp tells the operator the box no longer hears the console. Caption and selectors
+  // stay: closing and opening again is the way back.
+  ImageOn->hide();
+  ImageOff->show();
+  AppendLogLine(*Memo1, failure.fault == LinkFault::kDeviceGone
+                            ? PortLine(kLogPortLostPrefix, failure.port_name)
+                            : PortLine(kLogPortFailedPrefix, failure.port_name, failure.reason));
+}
 
 void TForm1::SendFrame(const Bytes& frame) {
   ActivityLog log(*Memo1);

@@ -32,7 +32,7 @@ std::string WordToHex(int value) {
 }
 
 Bytes HexTextToBytes(std::string_view text) {
-  // Step by step; p is 0-based here.
+  // p walks the text once: past characters that are no hex digit, then two characters at a time.
   const std::size_t n = text.size();
   Bytes result;
   result.reserve((n + 1) / 2);  // every byte but a last lone digit takes two characters

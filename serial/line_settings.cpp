@@ -46,3 +46,25 @@ PortConfiguration ResolveLineSettings(const LineSettings& settings) {
   configuration.inx_xon_xoff_flow = settings.inx_xon_xoff_flow;
   return configuration;
 }
+
+std::chrono::microseconds WireTime(const PortConfiguration& configuration, qint64 count) {
+  if (configuration.baud_rate < 1 || count <= 0) return {};
+  // In half bits, so that 1.5 stop bits count exactly.
+  qint64 half_bits = 2 * (1 + static_cast<qint64>(configuration.data_bits));
+  if (configuration.parity != QSerialPort::NoParity) half_bits += 2;
+  switch (configuration.stop_bits) {
+    case QSerialPort::OneAndHalfStop:
+      half_bits += 3;
+      break;
+    case QSerialPort::TwoStop:
+      half_bits += 4;
+      break;
+    default:
+      half_bits += 2;
+      break;
+  }
+  // Rounded up: a bound must not come out short.
+  const qint64 denominator = 2 * static_cast<qint64>(configuration.baud_rate);
+  const qint64 numerator = count * half_bits * 1'000'000;
+  return std::chrono::microseconds((numerator + denominator - 1) / denominator);
+}

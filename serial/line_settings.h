@@ -4,6 +4,7 @@
 
 #include <QSerialPort>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 
 // Held while the port is closed; applied at the next open.
@@ -32,3 +33,7 @@ struct PortConfiguration {
 // given: a rate below 1, an index outside its selector's list (-1: nothing selected), and 1.5
 // stop bits where the platform would quietly send 1 instead.
 PortConfiguration ResolveLineSettings(const LineSettings& settings);
+
+// How long count bytes take on the line at the configuration's rate: each byte is a start bit,
+// the data bits, a parity bit unless there is none, and the stop bits.
+std::chrono::microseconds WireTime(const PortConfiguration& configuration, qint64 count);

@@ -1,11 +1,24 @@
 #include "serial/port_worker.h"
 
+#include <QFile>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #ifndef _WIN32
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Added to the wire time of what is queued at a close: the system's own latency in handing the
+// last bytes to the line.
+constexpr auto kDrainMargin = std::chrono::milliseconds(100);
 
 // Errors that keep coming without a byte moving in between mean a line that is gone even when
 // the system does not say so.
@@ -46,9 +59,36 @@ bool ApplyXonXoff(QSerialPort& port, const PortConfiguration& configuration) {
 }
 #endif
 
+// Bytes the system still holds for the line after Qt has handed them over (a UART's queue).
+qint64 SystemQueued([[maybe_unused]] QSerialPort& port) {
+#ifdef _WIN32
+  return 0;
+#else
+  int count = 0;
+  if (::ioctl(static_cast<int>(port.handle()), TIOCOUTQ, &count) != 0) return 0;
+  return count;
+#endif
+}
+
+// Qt words a device that another program holds (its lock file, the system's exclusive open,
+// a COM port opened elsewhere) as a permission error; the operator needs to read that the port
+// is busy.
+QString OpenFailureReason(QSerialPort& port) {
+  if (port.error() != QSerialPort::PermissionError) return port.errorString();
+#ifndef _WIN32
+  // A device this user may not use at all is a permission error indeed. The device as Qt finds
+  // it: a path as given, a short name under /dev.
+  const QString name = port.portName();
+  const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
+  if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0) return port.errorString();
+#endif
+  return QStringLiteral("in use by another program: %1").arg(port.errorString());
+}
+
 }  // namespace
 
-PortWorker::PortWorker(std::atomic<LinkState>& state) : state_(state) {}
+PortWorker::PortWorker(std::atomic<LinkState>& state, FailureHandler on_failure)
+    : state_(state), on_failure_(std::move(on_failure)) {}
 
 PortWorker::~PortWorker() = default;
 
@@ -68,7 +108,7 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
 #endif
   // Qt opens raw (binary, no echo, no character processing), exclusively (TIOCEXCL and a lock
   // file), without parity checking of what comes in.
-  if (!port->open(QIODevice::ReadWrite)) return port->errorString();
+  if (!port->open(QIODevice::ReadWrite)) return OpenFailureReason(*port);
   std::optional<QString> failure;
   if (!SetModemLine(*port, &QSerialPort::setDataTerminalReady) ||
       !SetModemLine(*port, &QSerialPort::setRequestToSend)) {
@@ -93,6 +133,7 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
     port_->readAll();
   });
   port_ = std::move(port);
+  configuration_ = configuration;
   ++generation_;
   errors_in_a_row_ = 0;
   state_ = LinkState::kOpen;
@@ -102,17 +143,40 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
 void PortWorker::Close() {
   if (port_) {
     port_->disconnect(this);
-    if (state_ == LinkState::kOpen) port_->clear(QSerialPort::AllDirections);
+    // Every frame queued has been logged as sent: it leaves unless the line will not take it.
+    // What is left is discarded: a serial driver's close would otherwise wait for it too, for up
+    // to half a minute.
+    if (state_ != LinkState::kOpen || !Drain()) port_->clear(QSerialPort::AllDirections);
     port_->close();
     port_.reset();
   }
   state_ = LinkState::kClosed;
 }
 
+bool PortWorker::Drain() {
+  const Clock::time_point deadline =
+      Clock::now() + WireTime(configuration_, port_->bytesToWrite() + SystemQueued(*port_)) +
+      kDrainMargin;
+  while (port_->bytesToWrite() > 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    // Writes what the line takes; false on a timeout or an error.
+    if (!port_->waitForBytesWritten(static_cast<int>(left.count()))) return false;
+  }
+  // What the system holds (a UART's queue) goes out at the line's rate, within the same bound.
+  for (qint64 queued; (queued = SystemQueued(*port_)) > 0;) {
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(
+        std::min<Clock::duration>(WireTime(configuration_, queued), deadline - now));
+  }
+  return true;
+}
+
 void PortWorker::Write(const QByteArray& bytes) {
   if (state_ != LinkState::kOpen || !port_) return;
   // -1 is a failure; anything short of the whole frame is one too.
-  if (port_->write(bytes) != bytes.size()) GiveUp();
+  if (port_->write(bytes) != bytes.size()) GiveUp(LinkFault::kLineError);
 }
 
 void PortWorker::OnError(QSerialPort::SerialPortError error) {
@@ -126,18 +190,24 @@ void PortWorker::OnError(QSerialPort::SerialPortError error) {
       return;
   }
   if (state_ != LinkState::kOpen) return;
-  if (!DeviceGone(*port_, error) && ++errors_in_a_row_ < kErrorsInARowLimit) return;
-  GiveUp();
+  if (DeviceGone(*port_, error)) {
+    GiveUp(LinkFault::kDeviceGone);
+  } else if (++errors_in_a_row_ >= kErrorsInARowLimit) {
+    GiveUp(LinkFault::kLineError);
+  }
 }
 
-void PortWorker::GiveUp() {
+void PortWorker::GiveUp(LinkFault fault) {
   // Refuse writes from now on. The port is released on the next pass of the event loop: one of
   // its own notifiers may be the caller.
   state_ = LinkState::kFailed;
   QMetaObject::invokeMethod(
       this,
-      [this, generation = generation_] {
-        if (generation == generation_) Release();
+      [this, generation = generation_,
+       failure = LinkFailure{configuration_.port_name, fault, port_->errorString()}] {
+        if (generation != generation_ || !port_) return;  // closed meanwhile
+        Release();
+        if (on_failure_) on_failure_(generation, failure);
       },
       Qt::QueuedConnection);
 }
@@ -145,6 +215,8 @@ void PortWorker::GiveUp() {
 void PortWorker::Release() {
   if (!port_) return;
   port_->disconnect(this);
+  // Nothing more can leave; a serial driver's close would otherwise wait for its queue.
+  port_->clear(QSerialPort::AllDirections);
   port_->close();
   port_.reset();
 }

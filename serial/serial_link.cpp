@@ -6,7 +6,17 @@
 
 #include "serial/serial_error.h"
 
-SerialLink::SerialLink() : worker_(new PortWorker(state_)) {
+SerialLink::SerialLink()
+    : worker_(new PortWorker(state_, [this](unsigned open, const LinkFailure& failure) {
+        // On the port's thread: the signal goes out on the GUI thread, unless a close or a
+        // newer open has come first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, open, failure] {
+              if (open == open_number_ && state_ == LinkState::kFailed) emit LinkFailed(failure);
+            },
+            Qt::QueuedConnection);
+      })) {
   thread_.setObjectName(QStringLiteral("serial link"));
   worker_->moveToThread(&thread_);
   thread_.start();
@@ -25,11 +35,13 @@ void SerialLink::Open() {
   const PortConfiguration configuration = ResolveLineSettings(settings_);
   std::optional<QString> failure;
   QMetaObject::invokeMethod(
-      worker_, [&] { failure = worker_->Open(configuration); }, Qt::BlockingQueuedConnection);
-  if (failure) {
-    throw SerialError(
-        QStringLiteral("cannot open %1: %2").arg(configuration.port_name, *failure).toStdString());
-  }
+      worker_,
+      [&] {
+        failure = worker_->Open(configuration);
+        open_number_ = worker_->OpenNumber();
+      },
+      Qt::BlockingQueuedConnection);
+  if (failure) throw SerialError(failure->toStdString());
 }
 
 void SerialLink::Close() {

@@ -1,9 +1,10 @@
 #pragma once
 // The console's serial port: the line settings, held while closed and applied at open; open,
-// close and write. Used from the GUI thread only; the port itself works on a thread of its own,
-// so a write hands the bytes over and returns at once, and they leave while the GUI thread is
-// busy or blocked.
+// close and write, and a signal when an open line fails. Used from the GUI thread only; the port
+// itself works on a thread of its own, so a write hands the bytes over and returns at once, and
+// they leave while the GUI thread is busy or blocked.
 
+#include <QObject>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -13,10 +14,12 @@
 #include "serial/line_settings.h"
 #include "serial/port_worker.h"
 
-class SerialLink {
+class SerialLink : public QObject {
+  Q_OBJECT
  public:
   SerialLink();
-  ~SerialLink();
+  // Closes as Close does.
+  ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
   SerialLink& operator=(const SerialLink&) = delete;
 
@@ -38,11 +41,13 @@ class SerialLink {
   bool InxXonXoffFlow() const { return settings_.inx_xon_xoff_flow; }
   const LineSettings& Settings() const { return settings_; }
 
-  // Opens the device named by CommName exclusively with the settings held. Throws SerialError
-  // when already open, when the device is missing or in use, when the name is empty, or when a
-  // setting cannot be applied.
+  // Opens the device named by CommName exclusively with the settings held. Throws SerialError,
+  // whose message is the reason alone, when already open, when the device is missing or in use,
+  // when the name is empty, or when a setting cannot be applied.
   void Open();
-  // Discards what has not been sent and releases the device. Nothing when closed.
+  // Lets what has been queued leave, waiting no longer than its time on the wire at the line's
+  // rate and framing plus 100 ms, then discards what is left and releases the device. Nothing
+  // when closed.
   void Close();
   // Queues a copy of the bytes behind those queued before and returns at once. False when the
   // port is not open, when bytes is empty, or once the device has gone away.
@@ -51,9 +56,15 @@ class SerialLink {
   // Opened and not closed since, whether or not the device is still there.
   bool IsOpen() const { return state_ != LinkState::kClosed; }
 
+ signals:
+  // The open port went away or kept failing: writes are refused from now on, and the device has
+  // been released. Once per open, and never after Close.
+  void LinkFailed(const LinkFailure& failure);
+
  private:
   LineSettings settings_;
   std::atomic<LinkState> state_{LinkState::kClosed};
+  unsigned open_number_ = 0;  // the worker's number of the open in force
   QThread thread_;
   PortWorker* worker_;  // lives on thread_
 };

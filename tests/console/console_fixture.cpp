@@ -17,9 +17,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a frame may take to cross the line on a loaded machine, and how long the line must
-// stay silent for "nothing more was sent".
-constexpr auto kArrivalTimeout = 5s;
+// How long frames may take to cross the line before the wait gives up (only a hang takes this
+// long), and how long the line must stay silent for "nothing more was sent".
+constexpr auto kArrivalTimeout = 30s;
 constexpr auto kQuietPeriod = 150ms;
 
 }  // namespace

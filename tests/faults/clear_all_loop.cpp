@@ -44,14 +44,24 @@ int RunClearAllLoop(const std::filesystem::path& config, unsigned seed) {
 
   std::puts("ready");
   std::fflush(stdout);
+  // After each action, which may have written the file: the test kills only a loop at work.
+  const auto report = [] {
+    std::puts("acted");
+    std::fflush(stdout);
+  };
   // Clear-all writes only channels not at 255 already: faders on a few pages are moved first.
   std::mt19937 random(seed);
   for (;;) {
     const int pages = 1 + static_cast<int>(random() % 3);
     for (int i = 0; i < pages; ++i) {
       form.PageButtons[random() % TForm1::kPageCount]->setChecked(true);
-      for (Fader* fader : form.Faders) fader->SetPosition(static_cast<int>(random() % 255));
+      report();
+      for (Fader* fader : form.Faders) {
+        fader->SetPosition(static_cast<int>(random() % 255));
+        report();
+      }
     }
     form.Button1->click();
+    report();
   }
 }

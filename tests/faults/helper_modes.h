@@ -7,8 +7,9 @@
 #include <string>
 
 // Changes faders on a few pages to varying positions, then clears all channels, forever,
-// through the window's handlers on config. Writes "ready" once start-up is over. Ends with 3
-// if any message box shows (a write the loop expected to work failed).
+// through the window's handlers on config. Writes "ready" once start-up is over and "acted"
+// after each page switch, fader move and clear-all. Ends with 3 if any message box shows (a
+// write the loop expected to work failed).
 int RunClearAllLoop(const std::filesystem::path& config, unsigned seed);
 
 // A way of making the directory of Config.ini refuse writes, and of lifting that again. Set up

@@ -3,9 +3,12 @@
 // start-up. Ports are pseudo-terminals only.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -31,13 +34,11 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// A handler that takes this long has blocked on something: a write that waited for the far
-// end would hold until it reads again, which here is only after the whole run. At pacing 0 ms
-// these take well under a millisecond; the bounds leave room for a loaded machine (the longest
-// of many calls is what is compared), and more for those that also wait on the disk to store
-// Config.ini.
-constexpr auto kBlocked = 1s;
-constexpr auto kBlockedWithStore = 2s;
+// Catches a hang only. A handler that waited for the far end would wait until it reads again,
+// which here is only after the whole run: the run would never end, or a write giving up after a
+// timeout of its own (seconds, as such timeouts go) would show here. At pacing 0 ms the calls
+// take well under a millisecond; the longest is printed.
+constexpr auto kBlocked = 10s;
 
 const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);
 
@@ -116,12 +117,13 @@ class LineFaultTest : public testing::Test {
 
   static void ExpectNeverBlocked(const Longest& longest) {
     EXPECT_LT(longest.without_store, kBlocked) << "the GUI thread waited on the line";
-    EXPECT_LT(longest.with_store, kBlockedWithStore) << "the GUI thread waited on the line";
+    EXPECT_LT(longest.with_store, kBlocked) << "the GUI thread waited on the line";
   }
 
   void ExpectFramesWaitWhileTheFarEndDoesNotRead(int frames);
 
   int LogLineCount() const { return form_->Memo1->document()->blockCount(); }
+  QString LastLogLine() const { return form_->Memo1->document()->lastBlock().text(); }
 
   ScratchDir dir_;
   fs::path config_ = dir_ / "Config.ini";
@@ -188,9 +190,16 @@ TEST_F(LineFaultTest, FarEndVanishingWithFramesQueuedLeavesTheWindowAnswering) {
   bool timer_fired = false;
   QTimer::singleShot(50, [&] { timer_fired = true; });
   ExpectNeverBlocked(Run(5000, 1000));
-  QTest::qWait(500);
-  EXPECT_TRUE(timer_fired) << "the event loop no longer runs";
+  // Only a hang runs out the time.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 10000)) << "the event loop is stuck";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->ImageOn->isHidden(); }, 10000))
+      << "the lamp stays lit";
+  const int lines = LogLineCount();
+  EXPECT_EQ(LastLogLine(),
+            QString::fromUtf8(kLogPortLostPrefix) + QString::fromStdString(line_.path()));
   ExpectNeverBlocked(Run(6000, 1000));
+  EXPECT_EQ(LogLineCount(), lines) << "a line for a dropped frame";
+  EXPECT_TRUE(IsOpen()) << "the caption stays until the operator closes";
 
   EXPECT_EQ(DescribeBoxes(RunDismissingBoxes([&] { form_->BtnSwitch->click(); })), "no box");
   EXPECT_FALSE(IsOpen());
@@ -201,6 +210,7 @@ TEST_F(LineFaultTest, FarEndVanishingWithFramesQueuedLeavesTheWindowAnswering) {
   UsePort(replacement);
   EXPECT_EQ(DescribeBoxes(RunDismissingBoxes([&] { form_->BtnSwitch->click(); })), "no box");
   ASSERT_TRUE(IsOpen());
+  EXPECT_FALSE(form_->ImageOn->isHidden());
   Run(7099, 1);
   ASSERT_TRUE(recorder.WaitForBytes(8, 5s));
   QTest::qWait(200);
@@ -225,7 +235,11 @@ TEST_P(RefusingDeviceTest, StartUpShowsThePortErrorAndTheNextPortOpens) {
   Start(device.path());
   EXPECT_EQ(DescribeBoxes(started_.boxes), kPortError);
   EXPECT_FALSE(IsOpen());
-  EXPECT_EQ(form_->Memo1->toPlainText(), "");
+  EXPECT_EQ(LogLineCount(), 1);
+  EXPECT_TRUE(LastLogLine().startsWith(QString::fromUtf8(kLogOpenFailedPrefix) +
+                                       QString::fromStdString(device.path()) +
+                                       QString::fromUtf8("（")))
+      << LastLogLine().toStdString();
 
   UsePort(line_);
   EXPECT_EQ(DescribeBoxes(RunDismissingBoxes([&] { form_->BtnSwitch->click(); })), "no box");

@@ -15,7 +15,7 @@ struct FrameCase {
   Bytes expected;
 };
 
-TEST(Frames, WorkedExamplesOfPart22) {
+TEST(Frames, OneOfEachCommand) {
   const FrameCase cases[] = {
       {"channel 1 at full",
        SetChannelFrame(1, 255 - 0),
@@ -34,7 +34,7 @@ TEST(Frames, WorkedExamplesOfPart22) {
   for (const auto& c : cases) EXPECT_EQ(c.frame, c.expected) << c.name;
 }
 
-TEST(Frames, EdgeCasesOfPart22) {
+TEST(Frames, AwkwardValuesKeepTheFrameLayout) {
   const FrameCase cases[] = {
       // A 0D byte inside a set-channel frame; still exactly 8 bytes.
       {"channel 13", SetChannelFrame(13, 0x80), {0xAC, 0x25, 0x26, 0x0A, 0x00, 0x0D, 0x80, 0x0D}},

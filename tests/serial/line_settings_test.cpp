@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "serial/serial_error.h"
 #include "tests/support/test_names.h"
 
@@ -65,5 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
                       // termios has no 1.5 stop bits; Qt would silently send 1.
                       Unusable{"1.5 stop bits", [](LineSettings& s) { s.stop_bits = 1; }}),
     NameFromWhat());
+
+struct WireTimeCase {
+  qint32 rate;
+  QSerialPort::DataBits data_bits;
+  QSerialPort::Parity parity;
+  QSerialPort::StopBits stop_bits;
+  qint64 bytes;
+  std::chrono::microseconds expected;
+};
+
+TEST(LineSettingsTest, WireTimeCountsStartDataParityAndStopBitsAndNeverComesOutShort) {
+  using std::chrono::microseconds;
+  const WireTimeCase cases[] = {
+      {9600, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop, 960,
+       microseconds(1'000'000)},
+      {9600, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop, 1,
+       microseconds(1042)},  // 1041.7, rounded up
+      {1200, QSerialPort::Data7, QSerialPort::EvenParity, QSerialPort::TwoStop, 12,
+       microseconds(110'000)},  // 11 bits a byte
+      {750, QSerialPort::Data5, QSerialPort::NoParity, QSerialPort::OneAndHalfStop, 100,
+       microseconds(1'000'000)},  // 7.5 bits a byte
+      {115200, QSerialPort::Data8, QSerialPort::MarkParity, QSerialPort::OneStop, 80'000,
+       microseconds(7'638'889)},
+      {9600, QSerialPort::Data8, QSerialPort::NoParity, QSerialPort::OneStop, 0, microseconds(0)},
+  };
+  for (const WireTimeCase& c : cases) {
+    PortConfiguration configuration;
+    configuration.baud_rate = c.rate;
+    configuration.data_bits = c.data_bits;
+    configuration.parity = c.parity;
+    configuration.stop_bits = c.stop_bits;
+    EXPECT_EQ(WireTime(configuration, c.bytes), c.expected) << c.rate << " baud, " << c.bytes;
+  }
+}
 
 }  // namespace

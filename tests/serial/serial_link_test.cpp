@@ -1,15 +1,22 @@
-// The port over a real pseudo-terminal pair: what arrives at the far end, when, and what
-// happens when the far end stops reading or goes away.
+// The port over a real pseudo-terminal pair: what arrives at the far end, what a close lets
+// leave, and what happens when the far end stops reading or goes away.
 #include "serial/serial_link.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <termios.h>
 
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 
-#include "cpu_time.h"
 #include "protocol/frame_decoder.h"
 #include "serial/serial_error.h"
 #include "tests/support/test_names.h"
@@ -86,25 +93,15 @@ TEST_F(SerialLinkTest, WriteIsRefusedWhenClosedOrEmpty) {
 }
 
 // The console blocks its GUI thread for the pacing delay right after handing a frame over, and
-// runs no event loop meanwhile: the frame must be at the far end before that wait ends.
-TEST_F(SerialLinkTest, FramesLeaveWhileTheWriterSleeps) {
+// runs no event loop meanwhile: each frame must reach the far end while the writer stays blocked.
+TEST_F(SerialLinkTest, FramesLeaveWhileTheWriterIsBlocked) {
   LineRecorder recorder(line_);
   link_.Open();
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(link_.Write(kChannel19At155));
-    std::this_thread::sleep_for(50ms);
-    const auto wait_ended = std::chrono::steady_clock::now();
-    std::size_t received = 0;
-    std::chrono::steady_clock::time_point completed{};
-    for (const ReceivedChunk& chunk : recorder.Chunks()) {
-      received += chunk.bytes.size();
-      if (received >= 8 * static_cast<std::size_t>(i + 1)) {
-        completed = chunk.time;
-        break;
-      }
-    }
-    ASSERT_GE(received, 8u * (i + 1)) << "frame " << i << " still on its way after the wait";
-    EXPECT_LT(completed, wait_ended);
+    // Blocks this thread, which runs no event loop meanwhile; only a hang runs out the time.
+    ASSERT_TRUE(recorder.WaitForBytes(8u * static_cast<std::size_t>(i + 1), 10s))
+        << "frame " << i << " waits for the writer";
   }
 }
 
@@ -129,25 +126,151 @@ TEST_F(SerialLinkTest, FramesWaitWholeAndInOrderWhileTheFarEndDoesNotRead) {
   }
 }
 
+// What numbered frames 0 .. count - 1 make on the line, in order.
+Bytes NumberedFrames(int count) {
+  Bytes all;
+  for (int n = 0; n < count; ++n) {
+    const Bytes frame = NumberedFrame(n);
+    all.insert(all.end(), frame.begin(), frame.end());
+  }
+  return all;
+}
+
+// The bytes queued before a close leave first: here more than the system holds, so most of them
+// still wait in the port's own buffer while the far end reads nothing.
+TEST_F(SerialLinkTest, FramesQueuedBeforeACloseAllArrive) {
+  constexpr int kFrames = 5000;  // 40 kB: some 42 s on the wire at 9600 baud
+  LineRecorder recorder(line_);
+  recorder.Pause();
+  link_.Open();
+  for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(link_.Write(NumberedFrame(n)));
+  // The far end reads again only once the close is under way, as far as a sleep can tell; the
+  // close must wait for it however late that is within the wire time.
+  std::thread far_end([&recorder] {
+    std::this_thread::sleep_for(200ms);
+    recorder.Resume();
+  });
+  link_.Close();
+  far_end.join();
+  EXPECT_FALSE(link_.IsOpen());
+  ASSERT_TRUE(recorder.WaitForBytes(8 * kFrames, 30s)) << recorder.ByteCount() << " bytes";
+  EXPECT_EQ(recorder.AllBytes(), NumberedFrames(kFrames));
+}
+
+// Resumes a paused recorder when the test has not called Done within a long while, so that a
+// close held for good by the silent far end ends and fails the test instead of hanging it.
+class HangWatchdog {
+ public:
+  explicit HangWatchdog(LineRecorder& recorder)
+      : thread_([this, &recorder] {
+          std::unique_lock lock(mutex_);
+          if (!done_changed_.wait_for(lock, 60s, [this] { return done_; })) {
+            fired_ = true;
+            recorder.Resume();
+          }
+        }) {}
+  ~HangWatchdog() { Done(); }
+  // True when the watchdog had to step in.
+  bool Done() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
+
+// A far end that takes nothing (an interface that has stopped, a line held by flow control)
+// holds a close, or the shut-down, no longer than the wire time of what waits: 80 kB at 4 Mbaud
+// is 0.2 s. What the line has not taken is discarded; what did leave is the start of the stream.
+TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForTheWireTime) {
+  constexpr int kFrames = 10000;
+  for (const bool shut_down : {false, true}) {
+    SCOPED_TRACE(shut_down ? "shut-down" : "close");
+    PseudoTerminal line;
+    LineRecorder recorder(line);
+    recorder.Pause();
+    auto link = std::make_unique<SerialLink>();
+    link->SetCommName(PathOf(line));
+    link->SetBaudRate(4'000'000);
+    link->Open();
+    for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(link->Write(NumberedFrame(n)));
+    {
+      HangWatchdog watchdog(recorder);
+      const auto start = std::chrono::steady_clock::now();
+      if (shut_down) {
+        link.reset();
+      } else {
+        link->Close();
+      }
+      const auto took = std::chrono::steady_clock::now() - start;
+      EXPECT_FALSE(watchdog.Done()) << "the close waited until the far end read again";
+      std::printf("%s held %.0f ms by the silent far end\n", shut_down ? "shut-down" : "close",
+                  std::chrono::duration<double, std::milli>(took).count());
+    }
+    recorder.Resume();
+    EXPECT_FALSE(recorder.WaitForBytes(8 * kFrames, 500ms)) << "nothing was discarded";
+    const Bytes arrived = recorder.AllBytes();
+    const Bytes all = NumberedFrames(kFrames);
+    EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), all.begin()))
+        << "what left is not the start of the stream";
+  }
+}
+
+// The device number of a character device.
+dev_t DeviceOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_rdev;
+}
+
+// How many descriptors of this process are open on the device, also once its node has gone.
+int DescriptorsOn(dev_t device) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat status {};
+    if (::stat(entry.path().c_str(), &status) == 0 && S_ISCHR(status.st_mode) &&
+        status.st_rdev == device) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 // As when a USB adapter is pulled mid-show.
-TEST_F(SerialLinkTest, FarEndVanishingCostsNothingAndThePortCanBeReplaced) {
+TEST_F(SerialLinkTest, FarEndVanishingIsToldOnceAndThePortCanBeReplaced) {
+  QSignalSpy failures(&link_, &SerialLink::LinkFailed);
   {
     LineRecorder recorder(line_);
     link_.Open();
     for (int n = 0; n < 100; ++n) ASSERT_TRUE(link_.Write(NumberedFrame(n)));
     ASSERT_TRUE(recorder.WaitForBytes(800, 5s));
   }
+  const dev_t device = DeviceOf(line_.path());
+  ASSERT_EQ(DescriptorsOn(device), 2) << "the test's own and the port's";
   line_.CloseInterfaceEnd();
   for (int n = 0; n < 100; ++n) link_.Write(NumberedFrame(n));  // some still pending
 
-  const auto cpu_before = ProcessCpuTime();
-  QTest::qWait(1000);
-  const auto cpu_used = ProcessCpuTime() - cpu_before;
-  EXPECT_LT(cpu_used, 300ms) << "busy loop on the dead line";
-
-  // Writes are refused once the link has noticed, which takes no write of its own.
+  // Told without a write of its own; only a hang runs out the time.
+  ASSERT_TRUE(failures.wait(10000)) << "the link never noticed";
+  const auto failure = failures.takeFirst().at(0).value<LinkFailure>();
+  EXPECT_EQ(failure.port_name, PathOf(line_));
+  EXPECT_EQ(failure.fault, LinkFault::kDeviceGone);
+  // Released: no descriptor is left for the system to report hang-ups on, again and again.
+  EXPECT_EQ(DescriptorsOn(device), 1) << "the port still holds the dead device";
   EXPECT_FALSE(link_.Write(kChannel19At155));
   EXPECT_TRUE(link_.IsOpen());
+  QTest::qWait(100);
+  EXPECT_EQ(failures.count(), 0) << "told more than once";
   link_.Close();
   EXPECT_FALSE(link_.IsOpen());
 
@@ -158,6 +281,25 @@ TEST_F(SerialLinkTest, FarEndVanishingCostsNothingAndThePortCanBeReplaced) {
   ASSERT_TRUE(link_.Write(kChannel19At155));
   ASSERT_TRUE(recorder.WaitForBytes(8, 5s));
   EXPECT_EQ(recorder.AllBytes(), kChannel19At155);
+  QTest::qWait(100);
+  EXPECT_EQ(failures.count(), 0);
+}
+
+// A failure not yet told when the port is closed and another opened belongs to the old port:
+// the new one must not look failed.
+TEST_F(SerialLinkTest, FailureOfAPortAlreadyClosedIsNotTold) {
+  QSignalSpy failures(&link_, &SerialLink::LinkFailed);
+  link_.Open();
+  line_.CloseInterfaceEnd();
+  // Time for the port's thread to see the hang-up, so that its notice is on the way at the close.
+  std::this_thread::sleep_for(50ms);
+  link_.Close();
+  PseudoTerminal replacement;
+  link_.SetCommName(PathOf(replacement));
+  link_.Open();
+  QTest::qWait(200);
+  EXPECT_EQ(failures.count(), 0);
+  EXPECT_TRUE(link_.Write(kChannel19At155));
 }
 
 TEST_F(SerialLinkTest, OpenFailsWhenAlreadyOpenOrTheDeviceIsBusy) {

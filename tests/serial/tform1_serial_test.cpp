@@ -14,11 +14,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "app/editable_selector.h"
 #include "app/link_texts.h"
 #include "app/tform1.h"
-#include "cpu_time.h"
 #include "serial/serial_link.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
@@ -161,6 +161,30 @@ TEST_F(WindowSerialTest, FramesAreSentAndLoggedOnlyWhileOpen) {
   EXPECT_TRUE(form_->Memo1->toPlainText().isEmpty());
 }
 
+// Every frame the log shows as sent reaches the line, also when the button closes the port
+// right after: here more than the system holds waits in the port while the far end reads
+// nothing, and the far end reads again only once the close is under way.
+TEST_F(WindowSerialTest, FramesLoggedAsSentAllArriveWhenTheButtonClosesThePort) {
+  constexpr int kFrames = 5000;  // 30 kB, some 31 s on the wire at 9600 baud
+  form_->BtnSwitch->click();
+  ExpectOpen();
+  recorder_.Pause();
+  for (int i = 0; i < kFrames; ++i) SendBreak130();
+  ASSERT_EQ(LogLines().size(), 1 + kFrames);
+  std::thread far_end([this] {
+    std::this_thread::sleep_for(200ms);
+    recorder_.Resume();
+  });
+  form_->BtnSwitch->click();
+  far_end.join();
+  ExpectClosed();
+  ASSERT_TRUE(recorder_.WaitForBytes(6 * kFrames, 30s)) << recorder_.ByteCount() << " bytes";
+  const Bytes frame = {0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D};
+  Bytes expected;
+  for (int i = 0; i < kFrames; ++i) expected.insert(expected.end(), frame.begin(), frame.end());
+  EXPECT_EQ(recorder_.AllBytes(), expected);
+}
+
 TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
   form_->ComboBox7->SetItemIndex(0);  // "输入"
   const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
@@ -182,6 +206,9 @@ TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
 struct FailedOpen {
   const char* what;
   std::function<void(TForm1&, SerialLink& other_port)> spoil;
+  // The port the log line names (null: the line's own) and a part of the reason it gives.
+  const char* port;
+  const char* reason;
 };
 
 class WindowOpenFailureTest : public WindowSerialTest,
@@ -203,36 +230,55 @@ TEST_P(WindowOpenFailureTest, ShowsThePortErrorAndChangesNothing) {
   ExpectClosed();
   EXPECT_FALSE(form_->ImageOn->isHidden());
   EXPECT_FALSE(form_->ImageOff->isHidden());
-  EXPECT_TRUE(LogLines().isEmpty());
+  // The box is the same for every cause; the log tells them apart.
+  const QString port = GetParam().port ? QString::fromUtf8(GetParam().port) : PathOf(line_);
+  const QStringList lines = LogLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(
+      lines[0].startsWith(QString::fromUtf8("打开串口失败︰") + port + QString::fromUtf8("（")))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(QString::fromUtf8(GetParam().reason), Qt::CaseInsensitive))
+      << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8("）"))) << lines[0].toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WindowOpenFailureTest,
-                         ::testing::Values(FailedOpen{"empty port list",
-                                                      [](TForm1& form, SerialLink&) {
-                                                        form.ComboBox6->clear();
-                                                        form.ComboBox6Change();
-                                                      }},
-                                           FailedOpen{"missing device",
-                                                      [](TForm1& form, SerialLink&) {
-                                                        form.ComboBox6->setEditText(QStringLiteral(
-                                                            "/dev/lumoset-no-such-port"));
-                                                        form.ComboBox6Change();
-                                                      }},
-                                           FailedOpen{"busy device",
-                                                      [](TForm1&, SerialLink& other_port) {
-                                                        other_port.Open();
-                                                      }},
-                                           FailedOpen{"1.5 stop bits",
-                                                      [](TForm1& form, SerialLink&) {
-                                                        form.ComboBox10->SetItemIndex(1);
-                                                        form.ComboBox10Change();
-                                                      }},
-                                           FailedOpen{"no parity selected",
-                                                      [](TForm1& form, SerialLink&) {
-                                                        form.ComboBox8->SetItemIndex(-1);
-                                                        form.ComboBox8Change();
-                                                      }}),
-                         NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowOpenFailureTest,
+    ::testing::Values(FailedOpen{"empty port list",
+                                 [](TForm1& form, SerialLink&) {
+                                   form.ComboBox6->clear();
+                                   form.ComboBox6Change();
+                                 },
+                                 "", "no port name"},
+                      FailedOpen{"missing device",
+                                 [](TForm1& form, SerialLink&) {
+                                   form.ComboBox6->setEditText(
+                                       QStringLiteral("/dev/lumoset-no-such-port"));
+                                   form.ComboBox6Change();
+                                 },
+                                 "/dev/lumoset-no-such-port", "no such file"},
+                      FailedOpen{"busy device",
+                                 [](TForm1&, SerialLink& other_port) { other_port.Open(); },
+                                 nullptr, "in use"},
+                      FailedOpen{"1.5 stop bits",
+                                 [](TForm1& form, SerialLink&) {
+                                   form.ComboBox10->SetItemIndex(1);
+                                   form.ComboBox10Change();
+                                 },
+                                 nullptr, "1.5 stop bits are not supported"},
+                      FailedOpen{"rate 0",
+                                 [](TForm1& form, SerialLink&) {
+                                   form.ComboBox7->setEditText(QStringLiteral("0"));
+                                   form.ComboBox7Change();
+                                 },
+                                 nullptr, "baud rate 0"},
+                      FailedOpen{"no parity selected",
+                                 [](TForm1& form, SerialLink&) {
+                                   form.ComboBox8->SetItemIndex(-1);
+                                   form.ComboBox8Change();
+                                 },
+                                 nullptr, "no parity selected"}),
+    NameFromWhat());
 
 TEST_F(WindowSerialTest, BaudSelectorSwitchesBetweenFixedListAndFreeText) {
   QApplication::setActiveWindow(form_.get());
@@ -287,9 +333,9 @@ TEST_F(WindowSerialTest, LineSelectorsSetThePort) {
   EXPECT_EQ(form_->Comm1->CommName(), "COM12");
 }
 
-// As when the USB adapter is pulled mid-show: the window goes on, the operator closes the port
-// with the button and opens another.
-TEST_F(WindowSerialTest, FarEndVanishingLeavesTheWindowUsable) {
+// As when the USB adapter is pulled mid-show: the lamp goes out and one log line names the port;
+// caption and selectors stay, so the operator closes the port with the button and opens another.
+TEST_F(WindowSerialTest, FarEndVanishingPutsTheLampOutAndTheNextPortOpens) {
   form_->BtnSwitch->click();
   ExpectOpen();
   SendBreak130();
@@ -297,19 +343,26 @@ TEST_F(WindowSerialTest, FarEndVanishingLeavesTheWindowUsable) {
   recorder_.Stop();
   line_.CloseInterfaceEnd();
 
-  const auto cpu_before = ProcessCpuTime();
-  QTest::qWait(1000);
-  EXPECT_LT(ProcessCpuTime() - cpu_before, 300ms) << "busy loop on the dead line";
-
-  // The caption still says open; frames are dropped unlogged.
-  const qsizetype lines_before = LogLines().size();
-  SendBreak130();
-  EXPECT_EQ(LogLines().size(), lines_before);
+  // Noticed without a frame sent; only a hang runs out the time.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->ImageOn->isHidden(); }, 10000))
+      << "the lamp stays lit";
+  EXPECT_FALSE(form_->ImageOff->isHidden());
+  const QStringList told = LogLines();
+  ASSERT_EQ(told.size(), 3) << told.join(u'|').toStdString();
+  EXPECT_EQ(told[2], QString::fromUtf8("串口已断开︰") + PathOf(line_));
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
+  for (EditableSelector* selector : PortSelectors()) EXPECT_FALSE(selector->isEnabled());
+
+  // Frames are dropped without a line each.
+  for (int i = 0; i < 3; ++i) SendBreak130();
+  QTest::qWait(100);
+  EXPECT_EQ(LogLines(), told);
 
   const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
   EXPECT_TRUE(boxes.empty());
   ExpectClosed();
+  EXPECT_TRUE(form_->ImageOn->isHidden());
+  EXPECT_FALSE(form_->ImageOff->isHidden());
 
   PseudoTerminal replacement;
   LineRecorder recorder(replacement);
@@ -319,6 +372,7 @@ TEST_F(WindowSerialTest, FarEndVanishingLeavesTheWindowUsable) {
   SendBreak130();
   ASSERT_TRUE(recorder.WaitForBytes(6, 5s));
   EXPECT_EQ(recorder.AllBytes(), (Bytes{0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D}));
+  EXPECT_EQ(LogLines().size(), told.size() + 2) << "opened, sent";
 }
 
 }  // namespace
