@@ -1,0 +1,96 @@
+#include "tools/emulator_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Contents(std::FILE* file) {
+  std::string text;
+  char buffer[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(::fileno(file), buffer, sizeof buffer, offset);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return text;
+}
+
+}  // namespace
+
+EmulatorProcess::EmulatorProcess(const std::string& executable,
+                                 const std::vector<std::string>& arguments)
+    : out_(std::tmpfile()), err_(std::tmpfile()) {
+  if (out_ == nullptr || err_ == nullptr) return;
+  std::vector<std::string> words{executable, "--log"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_ = ::fork();
+  if (pid_ < 0) return;
+  if (pid_ == 0) {
+    ::dup2(::fileno(out_), STDOUT_FILENO);
+    ::dup2(::fileno(err_), STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  // The first line names the device.
+  for (int tries = 0; tries < 400; ++tries) {
+    const std::string text = Contents(out_);
+    const std::size_t end = text.find('\n');
+    if (end != std::string::npos) {
+      console_fd_ = ::open(text.substr(0, end).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      return;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+EmulatorProcess::~EmulatorProcess() {
+  if (console_fd_ >= 0) ::close(console_fd_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int tries = 0; tries < 200 && !ended; ++tries) {
+      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(50ms);
+    }
+    if (!ended) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+  if (out_ != nullptr) std::fclose(out_);
+  if (err_ != nullptr) std::fclose(err_);
+}
+
+bool EmulatorProcess::Write(const Bytes& frame) {
+  std::size_t done = 0;
+  while (done < frame.size()) {
+    const ssize_t n = ::write(console_fd_, frame.data() + done, frame.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string EmulatorProcess::Errors() const { return Contents(err_); }
+
+bool EmulatorProcess::WaitForError(std::string_view text, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (Errors().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
