@@ -75,15 +75,9 @@ void OlaUniverseReader::Add(ReceivedUniverse update) {
   arrived_.notify_all();
 }
 
-bool OlaUniverseReader::WaitFor(const std::function<bool(const ReceivedUniverse&)>& matches,
-                                std::chrono::milliseconds timeout) {
+bool OlaUniverseReader::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return arrived_.wait_for(lock, timeout, [&] {
-    while (looked_at_ < received_.size()) {
-      if (matches(received_[looked_at_++])) return true;
-    }
-    return false;
-  });
+  return arrived_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
 }
 
 std::vector<ReceivedUniverse> OlaUniverseReader::Received() const {

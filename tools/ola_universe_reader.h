@@ -5,7 +5,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,10 +27,8 @@ class OlaUniverseReader {
 
   bool ready() const { return ready_; }
 
-  // Waits until an update satisfies matches (each update is looked at once, in order); false
-  // if none has within timeout.
-  bool WaitFor(const std::function<bool(const ReceivedUniverse&)>& matches,
-               std::chrono::milliseconds timeout);
+  // Waits until count updates in all have come; false if they have not within timeout.
+  bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout);
   std::vector<ReceivedUniverse> Received() const;
 
  private:
@@ -41,7 +38,6 @@ class OlaUniverseReader {
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<ReceivedUniverse> received_;
-  std::size_t looked_at_ = 0;  // updates WaitFor has already tried
   bool ready_ = false;
   std::unique_ptr<Client> client_;
 };
