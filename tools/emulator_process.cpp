@@ -55,22 +55,28 @@ EmulatorProcess::EmulatorProcess(const std::string& executable,
 }
 
 EmulatorProcess::~EmulatorProcess() {
-  if (console_fd_ >= 0) ::close(console_fd_);
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int tries = 0; tries < 200 && !ended; ++tries) {
-      ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) std::this_thread::sleep_for(50ms);
-    }
-    if (!ended) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-    }
-  }
+  Stop();
   if (out_ != nullptr) std::fclose(out_);
   if (err_ != nullptr) std::fclose(err_);
+}
+
+bool EmulatorProcess::Stop() {
+  if (console_fd_ >= 0) ::close(console_fd_);
+  console_fd_ = -1;
+  if (pid_ <= 0) return false;
+  ::kill(pid_, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  for (int tries = 0; tries < 200 && !ended; ++tries) {
+    ended = ::waitpid(pid_, &status, WNOHANG) == pid_;
+    if (!ended) std::this_thread::sleep_for(50ms);
+  }
+  if (!ended) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool EmulatorProcess::Write(const Bytes& frame) {

@@ -18,12 +18,15 @@ class EmulatorProcess {
   // Starts executable --log with the extra arguments, then opens the device it names. ready()
   // tells whether both worked.
   EmulatorProcess(const std::string& executable, const std::vector<std::string>& arguments);
-  // SIGTERM, then SIGKILL after a while.
+  // Stops it.
   ~EmulatorProcess();
   EmulatorProcess(const EmulatorProcess&) = delete;
   EmulatorProcess& operator=(const EmulatorProcess&) = delete;
 
   bool ready() const { return console_fd_ >= 0; }
+  // SIGTERM, then SIGKILL after a while; true if it ended by itself with status 0 (under the
+  // sanitizers that also means nothing leaked).
+  bool Stop();
   // Writes a frame whole into the line; false on an error.
   bool Write(const Bytes& frame);
   // What it has written on stderr so far.

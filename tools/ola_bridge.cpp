@@ -1,20 +1,12 @@
 #include "tools/ola_bridge.h"
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,57 +15,15 @@
 // libola's headers are not clean under this project's warnings; they come in as system headers.
 #include <ola/Callback.h>
 #include <ola/DmxBuffer.h>
-#include <ola/client/OlaClient.h>
 #include <ola/io/Descriptor.h>
 #include <ola/io/SelectServer.h>
-#include <ola/network/TCPSocket.h>
 
 #include "tools/frame_rate_meter.h"
+#include "tools/ola_connection.h"
 
 namespace {
 
 constexpr unsigned kRetryMs = 1000;
-// A connect that takes longer than this counts as failed; the retry comes a second later.
-constexpr int kConnectTimeoutMs = 1000;
-
-std::optional<sockaddr_in> Resolve(const OlaAddress& address) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;  // olad listens on IPv4 only
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  if (::getaddrinfo(address.host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-    return std::nullopt;
-  }
-  sockaddr_in target{};
-  std::memcpy(&target, found->ai_addr, sizeof target);
-  ::freeaddrinfo(found);
-  target.sin_port = htons(address.port);
-  return target;
-}
-
-// A connected, blocking TCP socket with Nagle's delay off (each change is one small message that
-// must leave at once), or -1.
-int ConnectTo(const OlaAddress& address) {
-  const std::optional<sockaddr_in> target = Resolve(address);
-  if (!target) return -1;
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
-  bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&*target), sizeof *target) == 0;
-  if (!connected && errno == EINPROGRESS) {
-    pollfd writable{fd, POLLOUT, 0};
-    int error = 0;
-    socklen_t length = sizeof error;
-    connected = ::poll(&writable, 1, kConnectTimeoutMs) == 1 &&
-                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-  }
-  const int on = 1;
-  if (!connected || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 }  // namespace
 
@@ -149,18 +99,15 @@ class OlaBridge::Connection {
   void Reconnect() {
     DropConnection();
     if (stopping_) return;
-    const int fd = ConnectTo(address_);
-    if (fd < 0) {
+    auto connection =
+        std::make_unique<OlaConnection>(address_, select_server_, [this] { Closed(); });
+    if (!connection->connected()) {
       if (!retrying_) notice_(OlaMissingNotice(address_));
       retrying_ = true;
       ScheduleReconnect();
       return;
     }
-    socket_ = std::make_unique<ola::network::TCPSocket>(fd);
-    client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
-    client_->Setup();
-    client_->SetCloseHandler(ola::NewSingleCallback(this, &Connection::Closed));
-    select_server_.AddReadDescriptor(socket_.get());
+    connection_ = std::move(connection);
     retrying_ = false;
     notice_("connected to olad at " + address_.Text() + ", sending to universe " +
             std::to_string(universe_));
@@ -191,13 +138,7 @@ class OlaBridge::Connection {
     ScheduleReconnect();
   }
 
-  void DropConnection() {
-    if (!client_) return;
-    select_server_.RemoveReadDescriptor(socket_.get());
-    client_->Stop();
-    client_.reset();
-    socket_.reset();
-  }
+  void DropConnection() { connection_.reset(); }
 
   void Drain() {
     std::uint64_t count = 0;
@@ -221,7 +162,7 @@ class OlaBridge::Connection {
   void Send(const std::vector<std::uint8_t>& slots) {
     const ola::DmxBuffer buffer(slots.data(), static_cast<unsigned>(slots.size()));
     // Without a callback libola streams the data: no reply to wait for.
-    client_->SendDMX(universe_, buffer, ola::client::SendDMXArgs());
+    connection_->client().SendDMX(universe_, buffer, ola::client::SendDMXArgs());
     std::lock_guard lock(mutex_);
     ++sent_;
     rate_.Add(FrameRateMeter::Clock::now());
@@ -234,8 +175,7 @@ class OlaBridge::Connection {
   const int wake_fd_;
   ola::io::UnmanagedFileDescriptor wake_;
   ola::io::SelectServer select_server_;
-  std::unique_ptr<ola::network::TCPSocket> socket_;
-  std::unique_ptr<ola::client::OlaClient> client_;
+  std::unique_ptr<OlaConnection> connection_;
   bool retrying_ = false;
 
   mutable std::mutex mutex_;

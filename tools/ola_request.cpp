@@ -2,10 +2,10 @@
 
 #include <ola/Callback.h>
 
-OlaRequest::OlaRequest() : connected_(wrapper_.Setup()) {}
+OlaRequest::OlaRequest() = default;
 
 bool OlaRequest::Wait(std::chrono::milliseconds timeout) {
-  ola::io::SelectServer& loop = *wrapper_.GetSelectServer();
+  ola::io::SelectServer& loop = loop_;
   answered_ = false;
   succeeded_ = false;
   error_ = "olad did not answer";
@@ -32,7 +32,7 @@ bool OlaRequest::Answered(const ola::client::Result& result) {
   answered_ = true;
   succeeded_ = result.Success();
   error_ = result.Success() ? std::string() : result.Error();
-  wrapper_.GetSelectServer()->Terminate();
+  loop_.Terminate();
   return succeeded_;
 }
 
@@ -46,4 +46,4 @@ void OlaRequest::Dmx(const ola::client::Result& result, const ola::client::DMXMe
   if (Answered(result)) dmx_ = dmx;
 }
 
-void OlaRequest::TimedOut() { wrapper_.GetSelectServer()->Terminate(); }
+void OlaRequest::TimedOut() { loop_.Terminate(); }

@@ -2,19 +2,22 @@
 // One request to olad on a client of its own, waited for: patching, the plugin list, a universe.
 
 #include <ola/DmxBuffer.h>
-#include <ola/client/ClientWrapper.h>
+#include <ola/client/OlaClient.h>
+#include <ola/io/SelectServer.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tools/ola_connection.h"
+
 class OlaRequest {
  public:
   // Connects to olad on this machine's default port; connected() tells whether it could.
   OlaRequest();
-  bool connected() const { return connected_; }
-  ola::client::OlaClient& client() { return *wrapper_.GetClient(); }
+  bool connected() const { return connection_.connected(); }
+  ola::client::OlaClient& client() { return connection_.client(); }
 
   // Waits for the answer to the request just made with one of the callbacks below; false when
   // none came within timeout or olad refused (error() then says why).
@@ -37,8 +40,8 @@ class OlaRequest {
            const ola::DmxBuffer& dmx);
   void TimedOut();
 
-  ola::client::OlaClientWrapper wrapper_{false};  // never starts an olad of its own
-  bool connected_ = false;
+  ola::io::SelectServer loop_;
+  OlaConnection connection_{OlaAddress{}, loop_};
   bool answered_ = false;
   bool succeeded_ = false;
   std::string error_;

@@ -1,10 +1,12 @@
 #include "tools/ola_universe_reader.h"
 
 #include <ola/Callback.h>
-#include <ola/client/ClientWrapper.h>
+#include <ola/client/OlaClient.h>
+#include <ola/io/SelectServer.h>
 
 #include <future>
 
+#include "tools/ola_connection.h"
 #include "tools/ola_request.h"
 
 class OlaUniverseReader::Client {
@@ -12,7 +14,7 @@ class OlaUniverseReader::Client {
   Client(OlaUniverseReader& reader, unsigned universe) : reader_(reader), universe_(universe) {}
   ~Client() {
     if (thread_.joinable()) {
-      wrapper_.GetSelectServer()->Terminate();
+      loop_.Terminate();
       thread_.join();
     }
   }
@@ -28,15 +30,16 @@ class OlaUniverseReader::Client {
 
  private:
   void Run() {
-    if (!wrapper_.Setup()) {
+    OlaConnection connection(OlaAddress{}, loop_);
+    if (!connection.connected()) {
       registered_.set_value(false);
       return;
     }
-    ola::client::OlaClient& client = *wrapper_.GetClient();
+    ola::client::OlaClient& client = connection.client();
     client.SetDMXCallback(ola::NewCallback(this, &Client::Update));
     client.RegisterUniverse(universe_, ola::client::REGISTER,
                             ola::NewSingleCallback(this, &Client::Registered));
-    wrapper_.GetSelectServer()->Run();
+    loop_.Run();
     if (!answered_) registered_.set_value(false);  // olad went away first
   }
 
@@ -54,7 +57,7 @@ class OlaUniverseReader::Client {
 
   OlaUniverseReader& reader_;
   const unsigned universe_;
-  ola::client::OlaClientWrapper wrapper_{false};
+  ola::io::SelectServer loop_;
   std::promise<bool> registered_;
   bool answered_ = false;
   std::thread thread_;

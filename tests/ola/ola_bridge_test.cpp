@@ -66,6 +66,12 @@ class OlaBridgeTest : public testing::Test {
     olad_.emplace();
   }
 
+  void TearDown() override {
+    if (emulator_) {
+      EXPECT_TRUE(emulator_->Stop()) << "emulator did not end cleanly:\n" << emulator_->Errors();
+    }
+  }
+
   void StartOlad() {
     const std::string why = olad_->Start();
     ASSERT_TRUE(why.empty()) << why;
