@@ -124,7 +124,8 @@ class Emulator {
       const OlaBridgeStatus ola = bridge_->Status();
       counts.ola = "OLA universe " + std::to_string(bridge_->universe()) + ": ";
       counts.ola += ola.connected ? "connected to " + bridge_->address().Text()
-                                  : OlaMissingNotice(bridge_->address());
+                                  : "olad not reachable at " + bridge_->address().Text() +
+                                        " (start it: olad -l 3), retrying every second";
       counts.ola += "   Forwarded: " + std::to_string(ola.frames_sent) + " (" +
                     std::to_string(ola.frames_per_second) + "/s)";
       if (ola.frames_dropped > 0) counts.ola += "   Dropped: " + std::to_string(ola.frames_dropped);
