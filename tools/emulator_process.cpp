@@ -11,24 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Contents(std::FILE* file) {
-  std::string text;
-  char buffer[4096];
-  for (off_t offset = 0;;) {
-    const ssize_t n = ::pread(::fileno(file), buffer, sizeof buffer, offset);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    offset += n;
-  }
-  return text;
-}
-
 }  // namespace
 
 EmulatorProcess::EmulatorProcess(const std::string& executable,
-                                 const std::vector<std::string>& arguments)
-    : out_(std::tmpfile()), err_(std::tmpfile()) {
-  if (out_ == nullptr || err_ == nullptr) return;
+                                 const std::vector<std::string>& arguments) {
   std::vector<std::string> words{executable, "--log"};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -37,14 +23,14 @@ EmulatorProcess::EmulatorProcess(const std::string& executable,
   pid_ = ::fork();
   if (pid_ < 0) return;
   if (pid_ == 0) {
-    ::dup2(::fileno(out_), STDOUT_FILENO);
-    ::dup2(::fileno(err_), STDERR_FILENO);
+    ::dup2(out_.fd(), STDOUT_FILENO);
+    ::dup2(err_.fd(), STDERR_FILENO);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
   // The first line names the device.
   for (int tries = 0; tries < 400; ++tries) {
-    const std::string text = Contents(out_);
+    const std::string text = out_.Text();
     const std::size_t end = text.find('\n');
     if (end != std::string::npos) {
       console_fd_ = ::open(text.substr(0, end).c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -54,11 +40,7 @@ EmulatorProcess::EmulatorProcess(const std::string& executable,
   }
 }
 
-EmulatorProcess::~EmulatorProcess() {
-  Stop();
-  if (out_ != nullptr) std::fclose(out_);
-  if (err_ != nullptr) std::fclose(err_);
-}
+EmulatorProcess::~EmulatorProcess() { Stop(); }
 
 bool EmulatorProcess::Stop() {
   if (console_fd_ >= 0) ::close(console_fd_);
@@ -90,7 +72,7 @@ bool EmulatorProcess::Write(const Bytes& frame) {
   return true;
 }
 
-std::string EmulatorProcess::Errors() const { return Contents(err_); }
+std::string EmulatorProcess::Errors() const { return err_.Text(); }
 
 bool EmulatorProcess::WaitForError(std::string_view text, std::chrono::milliseconds timeout) const {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

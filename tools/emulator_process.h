@@ -6,12 +6,12 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocol/hex.h"
+#include "tools/unnamed_file.h"
 
 class EmulatorProcess {
  public:
@@ -36,7 +36,7 @@ class EmulatorProcess {
 
  private:
   pid_t pid_ = -1;
-  std::FILE* out_ = nullptr;
-  std::FILE* err_ = nullptr;
+  UnnamedFile out_;
+  UnnamedFile err_;
   int console_fd_ = -1;
 };

@@ -76,13 +76,10 @@ PrivateOlad::PrivateOlad() {
   if (::chown(config_.c_str(), account.uid, account.gid) != 0) {
     throw std::system_error(errno, std::generic_category(), "chown " + config_.string());
   }
-  log_ = std::tmpfile();
-  if (log_ == nullptr) throw std::system_error(errno, std::generic_category(), "tmpfile");
 }
 
 PrivateOlad::~PrivateOlad() {
   Stop();
-  std::fclose(log_);
   std::error_code ignored;
   std::filesystem::remove_all(config_, ignored);
 }
@@ -91,7 +88,7 @@ std::string PrivateOlad::Start() {
   if (pid_ > 0) return {};
   const Account account = Unprivileged();
   const std::string config = config_.string();
-  const int log_fd = ::fileno(log_);
+  const int log_fd = log_.fd();
   pid_ = ::fork();
   if (pid_ < 0) return "fork failed";
   if (pid_ == 0) {
@@ -154,14 +151,4 @@ void PrivateOlad::Stop() {
   pid_ = -1;
 }
 
-std::string PrivateOlad::Log() const {
-  std::string text;
-  char buffer[4096];
-  for (off_t offset = 0;;) {
-    const ssize_t n = ::pread(::fileno(log_), buffer, sizeof buffer, offset);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    offset += n;
-  }
-  return text;
-}
+std::string PrivateOlad::Log() const { return log_.Text(); }

@@ -7,9 +7,10 @@
 
 #include <sys/types.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include "tools/unnamed_file.h"
 
 class PrivateOlad {
  public:
@@ -35,6 +36,6 @@ class PrivateOlad {
   std::string PatchAndCheckPlugins();
 
   std::filesystem::path config_;
-  std::FILE* log_ = nullptr;
+  UnnamedFile log_;
   pid_t pid_ = -1;
 };
