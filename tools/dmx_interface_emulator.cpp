@@ -121,14 +121,7 @@ class Emulator {
     counts.rejected_frames = state_.rejected_frames();
 #ifdef LUMOSET_WITH_OLA
     if (bridge_) {
-      const OlaBridgeStatus ola = bridge_->Status();
-      counts.ola = "OLA universe " + std::to_string(bridge_->universe()) + ": ";
-      counts.ola += ola.connected ? "connected to " + bridge_->address().Text()
-                                  : "olad not reachable at " + bridge_->address().Text() +
-                                        " (start it: olad -l 3), retrying every second";
-      counts.ola += "   Forwarded: " + std::to_string(ola.frames_sent) + " (" +
-                    std::to_string(ola.frames_per_second) + "/s)";
-      if (ola.frames_dropped > 0) counts.ola += "   Dropped: " + std::to_string(ola.frames_dropped);
+      counts.ola = bridge_->StatusLine();
     }
 #endif
     return counts;

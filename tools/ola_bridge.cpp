@@ -198,6 +198,19 @@ void OlaBridge::Forward(std::span<const std::uint8_t> slots) { connection_->Forw
 
 OlaBridgeStatus OlaBridge::Status() const { return connection_->Status(); }
 
+std::string OlaBridge::StatusLine() const {
+  const OlaBridgeStatus status = Status();
+  const std::string where = address().Text();
+  std::string line = "OLA universe " + std::to_string(universe()) + ": ";
+  line += status.connected
+              ? "connected to " + where
+              : "olad not reachable at " + where + " (start it: olad -l 3), retrying every second";
+  line += "   Forwarded: " + std::to_string(status.frames_sent) + " (" +
+          std::to_string(status.frames_per_second) + "/s)";
+  if (status.frames_dropped > 0) line += "   Dropped: " + std::to_string(status.frames_dropped);
+  return line;
+}
+
 const OlaAddress& OlaBridge::address() const { return connection_->address(); }
 
 unsigned OlaBridge::universe() const { return connection_->universe(); }

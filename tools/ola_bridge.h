@@ -42,6 +42,8 @@ class OlaBridge {
   void Forward(std::span<const std::uint8_t> slots);
 
   OlaBridgeStatus Status() const;
+  // The state in one line, for the emulator's live view.
+  std::string StatusLine() const;
   const OlaAddress& address() const;
   unsigned universe() const;
 
