@@ -1,6 +1,7 @@
 #include "tools/ola_bridge.h"
 
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -48,6 +49,11 @@ class OlaBridge::Connection {
   ~Connection() {
     stopping_ = true;
     Wake();
+    {
+      // A send blocked on an olad that takes nothing would never return otherwise.
+      std::lock_guard lock(mutex_);
+      if (socket_fd_ >= 0) ::shutdown(socket_fd_, SHUT_RDWR);
+    }
     thread_.join();
     ::close(wake_fd_);
   }
@@ -108,6 +114,10 @@ class OlaBridge::Connection {
       return;
     }
     connection_ = std::move(connection);
+    {
+      std::lock_guard lock(mutex_);
+      socket_fd_ = connection_->fd();
+    }
     retrying_ = false;
     notice_("connected to olad at " + address_.Text() + ", sending to universe " +
             std::to_string(universe_));
@@ -138,7 +148,13 @@ class OlaBridge::Connection {
     ScheduleReconnect();
   }
 
-  void DropConnection() { connection_.reset(); }
+  void DropConnection() {
+    {
+      std::lock_guard lock(mutex_);
+      socket_fd_ = -1;
+    }
+    connection_.reset();
+  }
 
   void Drain() {
     std::uint64_t count = 0;
@@ -182,6 +198,7 @@ class OlaBridge::Connection {
   std::vector<std::uint8_t> current_;
   std::deque<std::vector<std::uint8_t>> queue_;
   bool connected_ = false;
+  int socket_fd_ = -1;  // until the connection closes it
   std::size_t sent_ = 0;
   std::size_t dropped_ = 0;
   mutable FrameRateMeter rate_;

@@ -77,9 +77,9 @@ OlaConnection::OlaConnection(const OlaAddress& address, ola::io::SelectServer& l
                              std::function<void()> on_close)
     : loop_(loop), on_close_(std::move(on_close)) {
   if (!on_close_) on_close_ = [this] { loop_.Terminate(); };
-  const int fd = ConnectTo(address);
-  if (fd < 0) return;
-  socket_ = std::make_unique<ola::network::TCPSocket>(fd);
+  fd_ = ConnectTo(address);
+  if (fd_ < 0) return;
+  socket_ = std::make_unique<ola::network::TCPSocket>(fd_);
   client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
   client_->Setup();
   close_handler_ = new CloseHandler(*this);

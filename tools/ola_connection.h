@@ -24,6 +24,8 @@ class OlaConnection {
   OlaConnection& operator=(const OlaConnection&) = delete;
 
   bool connected() const { return client_ != nullptr; }
+  // The socket, for shutdown() from another thread to wake a send blocked on a stuck olad.
+  int fd() const { return fd_; }
   ola::client::OlaClient& client() { return *client_; }
 
  private:
@@ -33,6 +35,7 @@ class OlaConnection {
   std::function<void()> on_close_;
   // Handed to the client, which deletes it only when it runs: otherwise it is deleted here.
   CloseHandler* close_handler_ = nullptr;
+  int fd_ = -1;
   std::unique_ptr<ola::network::TCPSocket> socket_;
   std::unique_ptr<ola::client::OlaClient> client_;
 };

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -45,27 +46,52 @@ bool WaitUntil(Condition condition) {
   return true;
 }
 
-TEST(OlaBridgeQueueTest, OladThatTakesNothingNeverHoldsUpTheLineAndTheLastChangeArrives) {
-  if (!PrivateNetworkFailure().empty()) {
-    GTEST_SKIP() << "no private network namespace: " << PrivateNetworkFailure();
+// An olad that takes the bridge's connection and reads nothing until told.
+class OlaBridgeQueueTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrivateNetworkFailure().empty()) {
+      GTEST_SKIP() << "no private network namespace: " << PrivateNetworkFailure();
+    }
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener_, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener_, 1), 0);
+    ASSERT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
   }
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  void TearDown() override {
+    if (olad_ >= 0) ::close(olad_);
+    if (listener_ >= 0) ::close(listener_);
+  }
 
-  OlaBridge bridge({"127.0.0.1", ntohs(address.sin_port)}, 1, [](const std::string&) {});
-  pollfd incoming{listener, POLLIN, 0};
-  ASSERT_EQ(::poll(&incoming, 1, static_cast<int>(std::chrono::milliseconds(kWatchdog).count())),
-            1);
-  const int olad = ::accept(listener, nullptr, nullptr);
-  ASSERT_GE(olad, 0);
-  ASSERT_TRUE(WaitUntil([&] { return bridge.Status().connected; }));
+  // A bridge connected to it.
+  std::unique_ptr<OlaBridge> Connect() {
+    auto bridge =
+        std::make_unique<OlaBridge>(OlaAddress{"127.0.0.1", port_}, 1, [](const std::string&) {});
+    pollfd incoming{listener_, POLLIN, 0};
+    EXPECT_EQ(::poll(&incoming, 1, static_cast<int>(std::chrono::milliseconds(kWatchdog).count())),
+              1);
+    olad_ = ::accept(listener_, nullptr, nullptr);
+    EXPECT_GE(olad_, 0);
+    EXPECT_TRUE(WaitUntil([&] { return bridge->Status().connected; }));
+    return bridge;
+  }
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  int olad_ = -1;  // its end of the connection
+};
+
+TEST_F(OlaBridgeQueueTest, OladThatTakesNothingNeverHoldsUpTheLineAndTheLastChangeArrives) {
+  const std::unique_ptr<OlaBridge> connected = Connect();
+  ASSERT_FALSE(HasFailure());
+  OlaBridge& bridge = *connected;
+  const int olad = olad_;
 
   // Returns every time although nothing is read: a hang here is the fault.
   for (int change = 0; change < kChanges; ++change) bridge.Forward(Slots(change));
@@ -99,11 +125,17 @@ TEST(OlaBridgeQueueTest, OladThatTakesNothingNeverHoldsUpTheLineAndTheLastChange
   });
   reading = false;
   reader.join();
-  ::close(olad);
-  ::close(listener);
   EXPECT_TRUE(accounted) << "sent " << bridge.Status().frames_sent << ", dropped "
                          << bridge.Status().frames_dropped;
   EXPECT_TRUE(last_arrived);
+}
+
+TEST_F(OlaBridgeQueueTest, EndsWhileOladTakesNothing) {
+  std::unique_ptr<OlaBridge> bridge = Connect();
+  ASSERT_FALSE(HasFailure());
+  for (int change = 0; change < kChanges; ++change) bridge->Forward(Slots(change));
+  // Its thread is stuck in a send to olad by now; a hang here is the fault.
+  bridge.reset();
 }
 
 }  // namespace
