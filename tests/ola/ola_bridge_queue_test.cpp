@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "private_network_state.h"
+#include "private_network_test.h"
 #include "tools/ola_bridge.h"
 
 namespace {
@@ -47,12 +47,11 @@ bool WaitUntil(Condition condition) {
 }
 
 // An olad that takes the bridge's connection and reads nothing until told.
-class OlaBridgeQueueTest : public testing::Test {
+class OlaBridgeQueueTest : public PrivateNetworkTest {
  protected:
   void SetUp() override {
-    if (!PrivateNetworkFailure().empty()) {
-      GTEST_SKIP() << "no private network namespace: " << PrivateNetworkFailure();
-    }
+    PrivateNetworkTest::SetUp();
+    if (IsSkipped()) return;
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener_, 0);
     sockaddr_in address{};

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "private_network_state.h"
+#include "private_network_test.h"
 #include "protocol/frames.h"
 #include "tools/emulator_process.h"
 #include "tools/ola_address.h"
@@ -56,13 +56,11 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-class OlaBridgeTest : public testing::Test {
+class OlaBridgeTest : public PrivateNetworkTest {
  protected:
   void SetUp() override {
-    if (!PrivateNetworkFailure().empty()) {
-      GTEST_SKIP() << "no private network namespace for olad: " << PrivateNetworkFailure();
-    }
-    ::signal(SIGPIPE, SIG_IGN);
+    PrivateNetworkTest::SetUp();
+    if (IsSkipped()) return;
     olad_.emplace();
   }
 

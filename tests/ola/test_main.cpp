@@ -2,7 +2,7 @@
 // any thread; where it cannot be made the tests skip.
 #include <gtest/gtest.h>
 
-#include "private_network_state.h"
+#include "private_network_test.h"
 #include "tools/private_network.h"
 
 std::string& PrivateNetworkFailure() {
