@@ -5,6 +5,7 @@
 //   dmx-interface-emulator          live view (ncurses)
 //   dmx-interface-emulator --log    first line: the device; then one line per frame:
 //                                   <monotonic seconds> <frame in hex> <meaning>
+//   ... --ola UNIVERSE              also sends each change of the universe to olad (OLA)
 
 #include <poll.h>
 #include <signal.h>
@@ -17,13 +18,20 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/frame_decoder.h"
+#include "protocol/frames.h"
 #include "tools/emulator_view.h"
 #include "tools/frame_rate_meter.h"
 #include "tools/frame_text.h"
 #include "tools/interface_state.h"
+#ifdef LUMOSET_WITH_OLA
+#include "tools/ola_bridge.h"
+#endif
+#include "tools/ola_options.h"
 #include "tools/pseudo_terminal.h"
 
 namespace {
@@ -49,17 +57,25 @@ int OpenSignalDescriptor() {
 
 int Usage(std::FILE* out) {
   std::fputs(
-      "usage: dmx-interface-emulator [--log]\n"
+      "usage: dmx-interface-emulator [--log] [--ola UNIVERSE [--ola-host HOST] [--ola-port PORT]]\n"
       "Opens a pseudo-terminal and shows what a DMX interface box would do with the frames\n"
       "the console sends to it. Type the device it names into the console's port selector.\n"
       "  --log   one line per frame (monotonic seconds, bytes, meaning) instead of the live view\n",
       out);
+  std::fputs(kOlaUsage, out);
   return out == stdout ? 0 : 2;
 }
 
+#ifndef LUMOSET_WITH_OLA
+struct OlaBridge {};  // this build has no libola: --ola is refused in main
+#endif
+
 class Emulator {
  public:
-  Emulator(PseudoTerminal& line, bool log) : line_(line), log_(log) {}
+  Emulator(PseudoTerminal& line, bool log, OlaBridge* bridge)
+      : line_(line), log_(log), bridge_(bridge) {
+    ForwardUniverse();
+  }
 
   // Returns false once the interface end cannot be read any more.
   bool TakeWhatArrived() {
@@ -73,8 +89,14 @@ class Emulator {
     if (!chunk) return true;
     const std::size_t skipped_before = decoder_.skipped_bytes();
     for (const DecodedFrame& frame : decoder_.Feed(chunk->bytes)) {
+      const std::size_t rejected_before = state_.rejected_frames();
       state_.Apply(frame);
       rate_.Add(chunk->time);
+      // Break and mark-after-break only shape the box's own line: nothing to forward.
+      if (state_.rejected_frames() == rejected_before && frame.command != command::kBreak &&
+          frame.command != command::kMarkAfterBreak) {
+        ForwardUniverse();
+      }
       if (log_) {
         std::printf("%.6f %s %s\n", Seconds(chunk->time), BytesToHexText(frame.raw).c_str(),
                     DescribeFrame(frame).c_str());
@@ -97,25 +119,62 @@ class Emulator {
     counts.skipped_bytes = decoder_.skipped_bytes();
     counts.bad_frames = decoder_.bad_frames();
     counts.rejected_frames = state_.rejected_frames();
+#ifdef LUMOSET_WITH_OLA
+    if (bridge_) {
+      counts.ola = bridge_->StatusLine();
+    }
+#endif
     return counts;
   }
 
  private:
+  // What the box puts on its line: as many slots as its channel count.
+  void ForwardUniverse() {
+#ifdef LUMOSET_WITH_OLA
+    if (!bridge_) return;
+    const int count = state_.channel_count().value_or(InterfaceState::kChannels);
+    slots_.resize(static_cast<std::size_t>(count));
+    for (int channel = 1; channel <= count; ++channel) {
+      slots_[static_cast<std::size_t>(channel - 1)] =
+          static_cast<std::uint8_t>(state_.Level(channel));
+    }
+    bridge_->Forward(slots_);
+#endif
+  }
+
   PseudoTerminal& line_;
   bool log_;
   FrameDecoder decoder_;
   InterfaceState state_;
   FrameRateMeter rate_;
+  [[maybe_unused]] OlaBridge* bridge_;
+  std::vector<std::uint8_t> slots_;
 };
 
-int Run(bool log) {
+std::unique_ptr<OlaBridge> StartBridge([[maybe_unused]] const OlaOptions& ola, bool log) {
+#ifdef LUMOSET_WITH_OLA
+  if (!ola.universe) return nullptr;
+  // A vanished olad must not end the emulator through SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+  return std::make_unique<OlaBridge>(ola.address, *ola.universe, [log](const std::string& notice) {
+    // The live view shows the state itself; text on stderr would tear it.
+    if (log) std::fprintf(stderr, "dmx-interface-emulator: %s\n", notice.c_str());
+  });
+#else
+  (void)log;
+  return nullptr;
+#endif
+}
+
+int Run(bool log, const OlaOptions& ola) {
   const int signal_fd = OpenSignalDescriptor();
   if (signal_fd < 0) {
     std::perror("dmx-interface-emulator: signalfd");
     return 1;
   }
   PseudoTerminal line;
-  Emulator emulator(line, log);
+  const std::unique_ptr<OlaBridge> bridge = StartBridge(ola, log);
+  Emulator emulator(line, log, bridge.get());
   std::unique_ptr<EmulatorView> view;
   if (log) {
     std::printf("%s\n", line.path().c_str());
@@ -153,9 +212,16 @@ int Run(bool log) {
 
 int main(int argc, char** argv) {
   bool log = false;
+  OlaOptions ola;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--log") {
+    std::string error;
+    if (TakeOlaOption(argc, argv, i, ola, error)) {
+      if (!error.empty()) {
+        std::fprintf(stderr, "dmx-interface-emulator: %s\n", error.c_str());
+        return Usage(stderr);
+      }
+    } else if (argument == "--log") {
       log = true;
     } else if (argument == "--help" || argument == "-h") {
       return Usage(stdout);
@@ -164,8 +230,15 @@ int main(int argc, char** argv) {
       return Usage(stderr);
     }
   }
+#ifndef LUMOSET_WITH_OLA
+  if (ola.universe) {
+    std::fputs("dmx-interface-emulator: built without libola; install libola-dev and rebuild\n",
+               stderr);
+    return 2;
+  }
+#endif
   try {
-    return Run(log);
+    return Run(log, ola);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "dmx-interface-emulator: %s\n", failure.what());
     return 1;

@@ -70,6 +70,7 @@ void EmulatorView::Draw(const InterfaceState& state, const LineCounts& counts,
   mvprintw(2, 0, "Frames: %zu (%zu/s)   Bad bytes: %zu   Bad frames: %zu   Rejected: %zu",
            counts.frames, counts.frames_per_second, counts.skipped_bytes, counts.bad_frames,
            counts.rejected_frames);
+  if (!counts.ola.empty()) mvaddnstr(3, 0, counts.ola.c_str(), COLS);
   mvprintw(4, 0, "%*s", kLabelWidth, "");
   for (int column = 0; column < kChannelsPerRow; ++column) {
     printw("%*d", kCellWidth, column + 1);

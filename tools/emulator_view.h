@@ -15,6 +15,7 @@ struct LineCounts {
   std::size_t skipped_bytes = 0;  // garbage and the bytes of bad frames
   std::size_t bad_frames = 0;     // unknown command or missing terminator
   std::size_t rejected_frames = 0;
+  std::string ola;  // state of the forwarding to olad; empty when it is off
 };
 
 class EmulatorView {
