@@ -83,7 +83,7 @@ std::optional<std::string> IniFile::ReadString(std::string_view section,
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const Setting setting{std::string(section), std::string(key), std::string(value)};
+  const Setting setting{section, key, std::string(value)};
   WriteSettings(std::span(&setting, 1));
 }
 
@@ -97,7 +97,7 @@ void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> ent
   try {
     settings.reserve(entries.size());
     for (const Entry& entry : entries) {
-      settings.push_back({std::string(section), entry.key, entry.value});
+      settings.push_back({section, entry.key, entry.value});
     }
   } catch (const std::exception&) {
     ThrowWriteError(path_);  // out of memory

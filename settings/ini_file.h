@@ -42,8 +42,8 @@ class IniFile {
 
   // An entry of any section, with an integer or a text value.
   struct Setting {
-    std::string section;
-    std::string key;
+    std::string_view section;
+    std::string_view key;
     std::variant<int, std::string> value;
   };
   // As WriteIntegers, for entries of several sections and of both kinds.
