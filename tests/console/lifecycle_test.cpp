@@ -2,12 +2,15 @@
 // run saved without sending anything, and ends by opening the port; closing the window saves
 // the selections and the page.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -131,6 +134,44 @@ TEST_F(ConsoleTest, TypedPortAndRateSavedAtShutDownComeBackAndOpenWithoutABox) {
   EXPECT_EQ(Stored(config::kConnect, config::kBaudIndex), 4);
   EXPECT_EQ(StoredText(config::kConnect, config::kTypedBaudRate), "");
   EXPECT_EQ(StoredText(config::kConnect, config::kPortName), line_.path());
+}
+
+// Replacements of Config.ini (a rename onto its name) while action runs.
+int ReplacementsDuring(const std::filesystem::path& config, const std::function<void()>& action) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(inotify_add_watch(watch, config.parent_path().c_str(), IN_MOVED_TO), 0);
+  action();
+  int replacements = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && config.filename() == event->name) ++replacements;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  return replacements;
+}
+
+TEST_F(ConsoleTest, ShutDownSavesEverySelectionInOneReplacement) {
+  Start();
+  form_->RadioButtons[3]->click();
+  Pick(form_->ComboBox2, 1);
+  Pick(form_->ComboBox4, 5);
+  ASSERT_EQ(AwaitFrames(2).size(), 2u);
+
+  EXPECT_EQ(ReplacementsDuring(config_path_, [this] { Quit(); }), 1);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Stored(config::kConnect, config::kPortIndex), 0);
+  EXPECT_EQ(Stored(config::kConnect, config::kBaudIndex), 4);
+  EXPECT_EQ(StoredText(config::kConnect, config::kPortName), "");
+  EXPECT_EQ(StoredText(config::kConnect, config::kTypedBaudRate), "");
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kChannelCountIndex), 1);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kBreakIndex), 5);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kMarkAfterBreakIndex), 0);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 3);
 }
 
 // What start-up makes of the typed texts as a file holds them ("$LINE": the test line's path).
