@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
 #include "resources/artwork.h"
@@ -13,6 +14,7 @@ void SetUpApplication() {
   // QApplication::applicationDisplayName() falls back to this name.
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
+  WarnIfNoChineseFont();
 }
 
 int RunMainWindow(FormEnvironment environment) {

@@ -4,7 +4,8 @@
 #include "app/tform1.h"
 
 // Application-wide settings: the name "DMX512Lumoset" (the title the taskbar and the generic
-// error box show) and the window icon. Needs the QApplication.
+// error box show) and the window icon; a warning on standard error when no font has Chinese
+// characters. Needs the QApplication.
 void SetUpApplication();
 
 // Creates the main window Form1, runs FormCreate before it is first shown, shows it and runs the

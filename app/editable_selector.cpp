@@ -58,6 +58,7 @@ EditableSelector::EditableSelector(QWidget* parent) : QComboBox(parent) {
   // A pick from the drop-down, an arrow key, the mouse wheel or (in a fixed list) a typed
   // letter: Qt reports each of these, and only these, as activated().
   connect(this, &QComboBox::activated, this, [this] {
+    typingFreely_ = false;
     // The picked item's text is highlighted, so that typing replaces it.
     HighlightTextIfFocused();
     emit Changed();
@@ -86,7 +87,15 @@ void EditableSelector::SetItemIndex(int index) {
 
 QString EditableSelector::Text() const { return currentText(); }
 
+void EditableSelector::SetTypedText(const QString& text) {
+  if (!isEditable()) return;
+  SetItemIndex(-1);
+  lineEdit()->setText(text);
+  HighlightTextIfFocused();
+}
+
 void EditableSelector::SetFixedList(bool fixed) {
+  if (fixed) typingFreely_ = false;
   if (fixed == IsFixedList()) return;
   // Qt keeps the current index across the switch. Going to a fixed list drops free text; the
   // old line edit is deleted later, so this is safe from inside a Changed() handler.
@@ -101,6 +110,17 @@ void EditableSelector::SetFixedList(bool fixed) {
 
 bool EditableSelector::IsFixedList() const { return !isEditable(); }
 
+void EditableSelector::TypeFreely() { typingFreely_ = isEditable(); }
+
+void EditableSelector::FinishFreeTyping() {
+  typingFreely_ = false;
+  if (ItemIndex() != -1) return;
+  const int item = findText(lineEdit()->text(), Qt::MatchFixedString);  // letter case ignored
+  if (item < 0) return;
+  setCurrentIndex(item);
+  emit Changed();
+}
+
 void EditableSelector::ConfigureLineEdit() {
   QLineEdit* edit = lineEdit();
   // Our completion replaces Qt's: its completer would leave the index unchanged.
@@ -113,6 +133,11 @@ void EditableSelector::ConfigureLineEdit() {
 
 void EditableSelector::keyPressEvent(QKeyEvent* event) {
   if (isEditable()) {
+    if (typingFreely_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      event->accept();
+      FinishFreeTyping();
+      return;
+    }
     if (event->key() == Qt::Key_Backspace &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
       event->accept();
@@ -134,6 +159,12 @@ void EditableSelector::focusInEvent(QFocusEvent* event) {
   // The native control highlights its whole text whenever it takes the focus, also when the
   // program moves the focus to it.
   if (isEditable()) lineEdit()->selectAll();
+}
+
+void EditableSelector::focusOutEvent(QFocusEvent* event) {
+  QComboBox::focusOutEvent(event);
+  // The selector's own drop-down taking the focus is no leaving.
+  if (typingFreely_ && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
 }
 
 void EditableSelector::HighlightTextIfFocused() {
@@ -167,7 +198,7 @@ void EditableSelector::TypeText(const QString& typed) {
     ScopedFlag guard(handlingKey_);
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const QString prefix = edit->text().left(start) + typed;
-    const int match = FirstItemBeginning(prefix);
+    const int match = typingFreely_ ? -1 : FirstItemBeginning(prefix);
     if (match >= 0) {
       const QString item = itemText(match);
       setCurrentIndex(match);

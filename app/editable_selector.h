@@ -26,10 +26,18 @@ class EditableSelector : public QComboBox {
   // From code: no Changed(). An index outside the list selects nothing and empties the text.
   void SetItemIndex(int index);
   QString Text() const;
+  // From code, in an editable selector: no Changed(), no item selected, the text as given.
+  void SetTypedText(const QString& text);
 
   // A fixed list takes no free text; an editable one does.
   void SetFixedList(bool fixed);
   bool IsFixedList() const;
+
+  // Until Enter is pressed or the focus leaves, what the user types stays as typed: no
+  // completion. Then text that is exactly an item's selects that item, as a change. Picking an
+  // item or becoming a fixed list ends it at once.
+  void TypeFreely();
+  bool IsTypingFreely() const { return typingFreely_; }
 
  signals:
   void Changed();
@@ -37,6 +45,7 @@ class EditableSelector : public QComboBox {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   // Text committed by an input method (Chinese, for one) is typed like a key's text.
   void inputMethodEvent(QInputMethodEvent* event) override;
 
@@ -53,7 +62,10 @@ class EditableSelector : public QComboBox {
   // Selects no item, leaving the edited text and the cursor as they are.
   void SelectNoItemKeepingText();
   int FirstItemBeginning(const QString& prefix) const;
+  // Ends free typing: the text selects the item it names, if any.
+  void FinishFreeTyping();
 
   // True while this class itself changes the line edit's text in answer to a key.
   bool handlingKey_ = false;
+  bool typingFreely_ = false;
 };

@@ -1,5 +1,10 @@
 // Start-up and shut-down of the window. Neither sends a frame to the interface.
 #include <QLabel>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/editable_selector.h"
 #include "app/handler_guard.h"
@@ -24,6 +29,31 @@ constexpr int kNoParity = 0;
 constexpr int kEightDataBits = 3;
 constexpr int kOneStopBit = 0;
 
+// What a typed rate must be to be kept: a rate the port can be given.
+bool IsTypedRate(const QString& text) {
+  const std::optional<std::int32_t> rate = ParseWholeNumber(text);
+  return rate && *rate > 0;
+}
+
+// The text typed into selector, or empty when it holds a list item.
+std::string TypedText(const EditableSelector& selector) {
+  return selector.ItemIndex() == -1 ? selector.Text().toStdString() : std::string();
+}
+
+// Restores selector to its stored index and, for index -1, to the text stored under textKey
+// when keep accepts it.
+void RestoreSelection(const IniFile& file, EditableSelector& selector, std::string_view indexKey,
+                      int defaultIndex, std::string_view textKey, bool (*keep)(const QString&)) {
+  const int index = file.ReadInteger(keys::kConnect, indexKey, defaultIndex);
+  selector.SetItemIndex(index);
+  if (index != -1) return;
+  const QString typed =
+      QString::fromStdString(file.ReadString(keys::kConnect, textKey).value_or(""));
+  if (keep(typed)) selector.SetTypedText(typed);
+}
+
+bool IsPortName(const QString& text) { return !text.isEmpty(); }
+
 }  // namespace
 
 void TForm1::FormCreate() {
@@ -39,8 +69,9 @@ void TForm1::FormCreate() {
   IniFile = std::make_unique<::IniFile>(environment_.configPath);
 
   // 4. The selections, set from code so that nothing is sent.
-  ComboBox6->SetItemIndex(IniFile->ReadInteger(keys::kConnect, keys::kPortIndex, 0));
-  ComboBox7->SetItemIndex(IniFile->ReadInteger(keys::kConnect, keys::kBaudIndex, 4));
+  // A port or rate typed last time (index -1) comes back as typed.
+  RestoreSelection(*IniFile, *ComboBox6, keys::kPortIndex, 0, keys::kPortName, IsPortName);
+  RestoreSelection(*IniFile, *ComboBox7, keys::kBaudIndex, 4, keys::kTypedBaudRate, IsTypedRate);
   ComboBox2->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kChannelCountIndex, 2));
   ComboBox4->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kBreakIndex, 0));
   ComboBox5->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kMarkAfterBreakIndex, 2));
@@ -90,15 +121,23 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
   if (!IniFile) return;  // start-up never got as far as the settings file: nothing to save
-  IniFile->WriteInteger(keys::kConnect, keys::kPortIndex, ComboBox6->ItemIndex());
-  IniFile->WriteInteger(keys::kConnect, keys::kBaudIndex, ComboBox7->ItemIndex());
-  IniFile->WriteInteger(keys::kDmxConnect, keys::kChannelCountIndex, ComboBox2->ItemIndex());
-  IniFile->WriteInteger(keys::kDmxConnect, keys::kBreakIndex, ComboBox4->ItemIndex());
-  IniFile->WriteInteger(keys::kDmxConnect, keys::kMarkAfterBreakIndex, ComboBox5->ItemIndex());
+  const std::string typedRate = TypedText(*ComboBox7);
+  // One replacement of the file: all of them are saved, or none.
+  std::vector<::IniFile::Setting> selections = {
+      {keys::kConnect, keys::kPortIndex, ComboBox6->ItemIndex()},
+      {keys::kConnect, keys::kBaudIndex, ComboBox7->ItemIndex()},
+      {keys::kConnect, keys::kPortName, TypedText(*ComboBox6)},
+      {keys::kConnect, keys::kTypedBaudRate,
+       IsTypedRate(QString::fromStdString(typedRate)) ? typedRate : std::string()},
+      {keys::kDmxConnect, keys::kChannelCountIndex, ComboBox2->ItemIndex()},
+      {keys::kDmxConnect, keys::kBreakIndex, ComboBox4->ItemIndex()},
+      {keys::kDmxConnect, keys::kMarkAfterBreakIndex, ComboBox5->ItemIndex()},
+  };
   for (PageButton* button : PageButtons) {
     if (button != nullptr && button->isChecked()) {
-      IniFile->WriteInteger(keys::kDmxConnect, keys::kPage, button->PageIndex());
+      selections.push_back({keys::kDmxConnect, keys::kPage, button->PageIndex()});
       break;
     }
   }
+  IniFile->WriteSettings(selections);
 }

@@ -45,6 +45,7 @@ void TForm1::BtnSwitchClick() {
       // Only checked here; the rate used is the one Comm1 already holds.
       if (!ParseWholeNumber(ComboBox7->Text())) {
         ShowBaudWarning();
+        ComboBox7->TypeFreely();  // the rate asked for is typed, whatever it begins with
         ComboBox7->setFocus();
         return;
       }
@@ -73,6 +74,9 @@ void TForm1::ComboBox6Change() { Comm1->SetCommName(ComboBox6->Text()); }
 void TForm1::ComboBox7Change() {
   if (ComboBox7->Text() == QString::fromUtf8(kEnterBaudRateItem)) {
     ComboBox7->SetFixedList(false);
+    // Digits stay as typed until Enter or leaving the field: a rate that begins like a listed
+    // one (250000 like 2400, 1000000 like 1200) can be typed.
+    ComboBox7->TypeFreely();
     ComboBox7->setFocus();
     return;
   }

@@ -8,6 +8,10 @@ namespace settings_keys {
 inline constexpr std::string_view kConnect = "Connect";
 inline constexpr std::string_view kPortIndex = "电脑串口";
 inline constexpr std::string_view kBaudIndex = "波特率";
+// The text typed into the port and rate selectors when they hold no list item (index -1);
+// empty otherwise. A file without them reads as one whose selectors hold nothing typed.
+inline constexpr std::string_view kPortName = "串口名称";
+inline constexpr std::string_view kTypedBaudRate = "自定波特率";
 
 inline constexpr std::string_view kDmxConnect = "DMXConnect";
 inline constexpr std::string_view kChannelCountIndex = "通道数";

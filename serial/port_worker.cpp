@@ -1,6 +1,7 @@
 #include "serial/port_worker.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -85,6 +86,16 @@ QString OpenFailureReason(QSerialPort& port) {
   return QStringLiteral("in use by another program: %1").arg(port.errorString());
 }
 
+#ifndef _WIN32
+// A path that is a link (/dev/serial/by-id/..., the emulator's link) opens the device it names,
+// so that the lock and the exclusive use are the device's whichever name each open uses.
+QString DeviceOf(const QString& port_name) {
+  if (!port_name.contains(u'/')) return port_name;  // a short name (ttyUSB0) is under /dev
+  const QString device = QFileInfo(port_name).canonicalFilePath();
+  return device.isEmpty() ? port_name : device;
+}
+#endif
+
 }  // namespace
 
 PortWorker::PortWorker(std::atomic<LinkState>& state, FailureHandler on_failure)
@@ -94,7 +105,11 @@ PortWorker::~PortWorker() = default;
 
 std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) {
   auto port = std::make_unique<QSerialPort>();
+#ifdef _WIN32
   port->setPortName(configuration.port_name);
+#else
+  port->setPortName(DeviceOf(configuration.port_name));
+#endif
   port->setBaudRate(configuration.baud_rate);
   port->setDataBits(configuration.data_bits);
   port->setParity(configuration.parity);

@@ -5,12 +5,14 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "settings/atomic_replace.h"
 #include "settings/file_reader.h"
 #include "settings/ini_text.h"
 #include "settings/name_encoding.h"
 #include "settings/profile_integer.h"
+#include "settings/profile_text.h"
 
 namespace {
 
@@ -30,6 +32,12 @@ std::optional<StoredNames> NamesInFile(std::string_view section, std::string_vie
     return std::nullopt;
   }
   return StoredNames{std::move(*stored_section), std::move(*stored_key)};
+}
+
+// The value as the file stores it.
+std::string StoredValueOf(const std::variant<int, std::string>& value, ini::Encoding encoding) {
+  if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
+  return ini::StoredTextOf(std::get<std::string>(value), encoding).value_or(std::string());
 }
 
 [[noreturn]] void ThrowWriteError(const std::filesystem::path& path) {
@@ -57,12 +65,47 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
   }
 }
 
+std::optional<std::string> IniFile::ReadString(std::string_view section,
+                                               std::string_view key) const {
+  try {
+    const ini::FileContent file = ini::ReadRegularFile(path_, /*for_writing=*/false);
+    if (file.status != ini::FileContent::Status::kRead) return std::nullopt;
+    const ini::Encoding encoding = ini::EncodingOf(file.bytes);
+    const std::optional<StoredNames> names = NamesInFile(section, key, encoding);
+    if (!names) return std::nullopt;
+    const std::optional<std::string_view> stored =
+        ini::FindStoredValue(file.bytes, names->section, names->key);
+    if (!stored) return std::nullopt;
+    return ini::TextOf(*stored, encoding);
+  } catch (const std::exception&) {
+    return std::nullopt;  // out of memory: reads never fail
+  }
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  const Setting setting{section, key, std::string(value)};
+  WriteSettings(std::span(&setting, 1));
+}
+
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
   const Entry entry{std::string(key), value};
   WriteIntegers(section, std::span(&entry, 1));
 }
 
 void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> entries) {
+  std::vector<Setting> settings;
+  try {
+    settings.reserve(entries.size());
+    for (const Entry& entry : entries) {
+      settings.push_back({section, entry.key, entry.value});
+    }
+  } catch (const std::exception&) {
+    ThrowWriteError(path_);  // out of memory
+  }
+  WriteSettings(settings);
+}
+
+void IniFile::WriteSettings(std::span<const Setting> settings) {
   try {
     // The link's target is what gets replaced, so that a link stays a link.
     const std::optional<std::filesystem::path> target = ini::FollowSymlinks(path_);
@@ -72,11 +115,12 @@ void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> ent
     if (file.status == ini::FileContent::Status::kUnreadable) ThrowWriteError(path_);
     const ini::Encoding encoding = ini::EncodingOf(file.bytes);
     std::optional<std::string> updated;
-    for (const Entry& entry : entries) {
-      const std::optional<StoredNames> names = NamesInFile(section, entry.key, encoding);
+    for (const Setting& setting : settings) {
+      const std::optional<StoredNames> names = NamesInFile(setting.section, setting.key, encoding);
       if (!names) ThrowWriteError(path_);
-      std::optional<std::string> next = ini::WithValue(
-          updated ? *updated : file.bytes, names->section, names->key, std::to_string(entry.value));
+      std::optional<std::string> next =
+          ini::WithValue(updated ? *updated : file.bytes, names->section, names->key,
+                         StoredValueOf(setting.value, encoding));
       if (next) updated = std::move(next);
     }
     if (!updated) return;  // every value is stored already: no write at all

@@ -3,10 +3,12 @@
 // file itself; there is no cache.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 
 // A write the system refused: "Unable to write to <full path>".
 class IniWriteError : public std::runtime_error {
@@ -31,6 +33,22 @@ class IniFile {
   // all of them or, after a failure or a crash, none. The first replacement of an existing
   // file also removes the temporary files that killed or cut-off replacements left beside it.
   void WriteIntegers(std::string_view section, std::span<const Entry> entries);
+
+  // Text values, UTF-8 here (settings/profile_text.h has the rules). Nothing when the entry is
+  // missing or holds no text.
+  std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
+  // Text that cannot be stored so that it reads back as itself is stored as the empty text:
+  // an entry holds its text exactly or none.
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+  // An entry of any section, with an integer or a text value.
+  struct Setting {
+    std::string_view section;
+    std::string_view key;
+    std::variant<int, std::string> value;
+  };
+  // As WriteIntegers, for entries of several sections and of both kinds.
+  void WriteSettings(std::span<const Setting> settings);
 
   const std::filesystem::path& path() const { return path_; }
 

@@ -14,4 +14,8 @@ enum class Encoding { kGbk, kUtf8 };
 // knows as "CP936"). Nothing when utf8 is not valid UTF-8 or holds a character GBK lacks.
 std::optional<std::string> EncodeName(std::string_view utf8, Encoding encoding);
 
+// The other way: stored bytes in the given encoding as UTF-8. Nothing when they are not valid
+// in that encoding.
+std::optional<std::string> DecodeText(std::string_view stored, Encoding encoding);
+
 }  // namespace ini

@@ -1,11 +1,12 @@
-// Stands in for the DMX interface box: opens a pseudo-terminal, tells which device to type into
-// the console's port selector, decodes every frame the console sends and shows what the box
-// would hold. Runs until Ctrl-C, SIGTERM or (in the live view) q.
+// Stands in for the DMX interface box: opens a pseudo-terminal, links it under a name that stays
+// the same from run to run, decodes every frame the console sends and shows what the box would
+// hold. Runs until Ctrl-C, SIGTERM or (in the live view) q.
 //
 //   dmx-interface-emulator          live view (ncurses)
 //   dmx-interface-emulator --log    first line: the device; then one line per frame:
 //                                   <monotonic seconds> <frame in hex> <meaning>
 //   ... --ola UNIVERSE              also sends each change of the universe to olad (OLA)
+//   --link PATH                     the link's name (default: DeviceLink::DefaultPath())
 
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +25,7 @@
 
 #include "protocol/frame_decoder.h"
 #include "protocol/frames.h"
+#include "tools/device_link.h"
 #include "tools/emulator_view.h"
 #include "tools/frame_rate_meter.h"
 #include "tools/frame_text.h"
@@ -56,12 +58,17 @@ int OpenSignalDescriptor() {
 }
 
 int Usage(std::FILE* out) {
-  std::fputs(
-      "usage: dmx-interface-emulator [--log] [--ola UNIVERSE [--ola-host HOST] [--ola-port PORT]]\n"
+  std::fprintf(
+      out,
+      "usage: dmx-interface-emulator [--log] [--link PATH]\n"
+      "                              [--ola UNIVERSE [--ola-host HOST] [--ola-port PORT]]\n"
       "Opens a pseudo-terminal and shows what a DMX interface box would do with the frames\n"
-      "the console sends to it. Type the device it names into the console's port selector.\n"
-      "  --log   one line per frame (monotonic seconds, bytes, meaning) instead of the live view\n",
-      out);
+      "the console sends to it. Type the port it names into the console's port selector.\n"
+      "  --log         one line per frame (monotonic seconds, bytes, meaning) instead of the\n"
+      "                live view; the first line names the device\n"
+      "  --link PATH   the port's name, a link to the device made at start and removed at the\n"
+      "                end (default %s)\n",
+      DeviceLink::DefaultPath().c_str());
   std::fputs(kOlaUsage, out);
   return out == stdout ? 0 : 2;
 }
@@ -166,13 +173,14 @@ std::unique_ptr<OlaBridge> StartBridge([[maybe_unused]] const OlaOptions& ola, b
 #endif
 }
 
-int Run(bool log, const OlaOptions& ola) {
+int Run(bool log, const std::string& link_path, const OlaOptions& ola) {
   const int signal_fd = OpenSignalDescriptor();
   if (signal_fd < 0) {
     std::perror("dmx-interface-emulator: signalfd");
     return 1;
   }
   PseudoTerminal line;
+  const DeviceLink link(link_path, line.path());
   const std::unique_ptr<OlaBridge> bridge = StartBridge(ola, log);
   Emulator emulator(line, log, bridge.get());
   std::unique_ptr<EmulatorView> view;
@@ -180,8 +188,8 @@ int Run(bool log, const OlaOptions& ola) {
     std::printf("%s\n", line.path().c_str());
     std::fflush(stdout);
   } else {
-    std::printf("Port: %s\n", line.path().c_str());
-    view = std::make_unique<EmulatorView>(line.path());
+    std::printf("Port: %s\n", link.path().c_str());
+    view = std::make_unique<EmulatorView>(link.path() + " (" + line.path() + ")");
   }
 
   Clock::time_point last_draw{};
@@ -204,7 +212,7 @@ int Run(bool log, const OlaOptions& ola) {
   }
   view.reset();
   ::close(signal_fd);
-  if (!log) std::printf("Port %s closed.\n", line.path().c_str());
+  if (!log) std::printf("Port %s closed.\n", link.path().c_str());
   return 0;
 }
 
@@ -213,6 +221,7 @@ int Run(bool log, const OlaOptions& ola) {
 int main(int argc, char** argv) {
   bool log = false;
   OlaOptions ola;
+  std::string link_path = DeviceLink::DefaultPath();
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     std::string error;
@@ -223,6 +232,8 @@ int main(int argc, char** argv) {
       }
     } else if (argument == "--log") {
       log = true;
+    } else if (argument == "--link" && i + 1 < argc && argv[i + 1][0] != '\0') {
+      link_path = argv[++i];
     } else if (argument == "--help" || argument == "-h") {
       return Usage(stdout);
     } else {
@@ -238,7 +249,7 @@ int main(int argc, char** argv) {
   }
 #endif
   try {
-    return Run(log, ola);
+    return Run(log, link_path, ola);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "dmx-interface-emulator: %s\n", failure.what());
     return 1;

@@ -3,17 +3,29 @@
 #include <curses.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 constexpr int kChannelsPerRow = 16;
 constexpr int kRows = InterfaceState::kChannels / kChannelsPerRow;
 constexpr int kHeaderLines = 5;  // title, settings, counts, blank, column numbers
-constexpr int kLabelWidth = 9;   // "497-512  "
+constexpr int kLabelWidth = 8;   // "497-512 "
 constexpr int kCellWidth = 4;
+// Narrower than this, a row of the grid would be cut off or wrap: a notice is shown instead.
+constexpr int kGridWidth = kLabelWidth + kChannelsPerRow * kCellWidth;
+static_assert(kGridWidth == 72);
 
 std::string OrUnknown(const std::optional<int>& value, const char* unit) {
   return value ? std::to_string(*value) + unit : std::string("?");
+}
+
+// One line of text, cut at the terminal's width so that it never runs into the next line.
+template <typename... Arguments>
+void PrintLine(int line, const char* format, Arguments... arguments) {
+  char text[512];
+  std::snprintf(text, sizeof(text), format, arguments...);
+  mvaddnstr(line, 0, text, std::max(0, COLS));
 }
 
 }  // namespace
@@ -62,15 +74,21 @@ bool EmulatorView::HandleKeys() {
 void EmulatorView::Draw(const InterfaceState& state, const LineCounts& counts,
                         Clock::time_point now) {
   erase();
-  mvprintw(0, 0, "DMX interface emulator on %s (type it into the port selector)   q: quit",
-           port_path_.c_str());
-  mvprintw(1, 0, "Channels: %-5s  Break: %-8s  Mark after break: %-8s",
-           OrUnknown(state.channel_count(), "").c_str(), OrUnknown(state.break_us(), " us").c_str(),
-           OrUnknown(state.mark_after_break_us(), " us").c_str());
-  mvprintw(2, 0, "Frames: %zu (%zu/s)   Bad bytes: %zu   Bad frames: %zu   Rejected: %zu",
-           counts.frames, counts.frames_per_second, counts.skipped_bytes, counts.bad_frames,
-           counts.rejected_frames);
-  if (!counts.ola.empty()) mvaddnstr(3, 0, counts.ola.c_str(), COLS);
+  PrintLine(0, "DMX interface emulator on %s   q: quit", port_path_.c_str());
+  PrintLine(1, "Channels: %-5s  Break: %-8s  Mark after break: %-8s",
+            OrUnknown(state.channel_count(), "").c_str(),
+            OrUnknown(state.break_us(), " us").c_str(),
+            OrUnknown(state.mark_after_break_us(), " us").c_str());
+  PrintLine(2, "Frames: %zu (%zu/s)   Bad bytes: %zu   Bad frames: %zu   Rejected: %zu",
+            counts.frames, counts.frames_per_second, counts.skipped_bytes, counts.bad_frames,
+            counts.rejected_frames);
+  if (!counts.ola.empty()) PrintLine(3, "%s", counts.ola.c_str());
+  if (COLS < kGridWidth) {
+    PrintLine(4, "Widen the terminal to %d columns to see the levels (it has %d).", kGridWidth,
+              COLS);
+    refresh();
+    return;
+  }
   mvprintw(4, 0, "%*s", kLabelWidth, "");
   for (int column = 0; column < kChannelsPerRow; ++column) {
     printw("%*d", kCellWidth, column + 1);

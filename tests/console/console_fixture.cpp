@@ -76,6 +76,19 @@ void ConsoleTest::StoreChannel(int channel, int position) {
   Store(config::kDmxControl, "通道" + std::to_string(channel), position);
 }
 
+void ConsoleTest::StoreRaw(std::string_view section, std::string_view key, std::string_view bytes) {
+  constexpr std::string_view kPlaceholder = "raw-value-placeholder";
+  IniFile(config_path_).WriteString(section, key, kPlaceholder);
+  std::string file = ConfigBytes();
+  file.replace(file.find(kPlaceholder), kPlaceholder.size(), bytes);
+  std::ofstream(config_path_, std::ios::binary | std::ios::trunc) << file;
+}
+
+std::optional<std::string> ConsoleTest::StoredText(std::string_view section,
+                                                   std::string_view key) const {
+  return IniFile(config_path_).ReadString(section, key);
+}
+
 int ConsoleTest::Stored(std::string_view section, std::string_view key, int defaultValue) const {
   return IniFile(config_path_).ReadInteger(section, key, defaultValue);
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,10 @@ class ConsoleTest : public ::testing::Test {
   // Config.ini as another run (or the user) left it; names in UTF-8.
   void Store(std::string_view section, std::string_view key, int value);
   void StoreChannel(int channel, int position);
+  // The value's bytes exactly as given, whatever they hold.
+  void StoreRaw(std::string_view section, std::string_view key, std::string_view bytes);
+  // Nothing when the entry is missing or holds no text.
+  std::optional<std::string> StoredText(std::string_view section, std::string_view key) const;
   // -999 when the entry is missing.
   int Stored(std::string_view section, std::string_view key, int defaultValue = -999) const;
   int StoredChannel(int channel) const;
@@ -104,6 +109,8 @@ namespace config {
 inline constexpr std::string_view kConnect = "Connect";
 inline constexpr std::string_view kPortIndex = "电脑串口";
 inline constexpr std::string_view kBaudIndex = "波特率";
+inline constexpr std::string_view kPortName = "串口名称";
+inline constexpr std::string_view kTypedBaudRate = "自定波特率";
 inline constexpr std::string_view kDmxConnect = "DMXConnect";
 inline constexpr std::string_view kChannelCountIndex = "通道数";
 inline constexpr std::string_view kBreakIndex = "Break时间";

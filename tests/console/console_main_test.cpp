@@ -66,6 +66,7 @@ TEST_F(ConsoleMainTest, ComesBackAsItWasLeft) {
     EXPECT_EQ(QApplication::focusWidget(), form.Faders[2]);
     QTest::keyClick(form.Faders[2], Qt::Key_Up);
     Pick(form.ComboBox5, 1);
+    AwaitFrames(3);  // closing the port discards what the far end has not read yet
   });
   EXPECT_EQ(firstExit, 0);
   EXPECT_TRUE(boxes_.empty());

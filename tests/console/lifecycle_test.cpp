@@ -2,13 +2,18 @@
 // run saved without sending anything, and ends by opening the port; closing the window saves
 // the selections and the page.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "app/editable_selector.h"
 #include "console/fader.h"
@@ -70,8 +75,9 @@ TEST_F(ConsoleTest, SavedPageIndex5ComesBackWithItsPositionsAndNothingIsSent) {
   form_->Faders[0]->SetPosition(0);
   form_->Faders[15]->SetPosition(128);
   Pick(form_->ComboBox4, 3);
-  Quit();
+  // Closing the port discards what the far end has not read yet.
   ASSERT_EQ(AwaitFrames(3).size(), 3u);
+  Quit();
   ASSERT_EQ(Stored(config::kDmxConnect, config::kPage), 5);
   const std::size_t sentBefore = recorder_.ByteCount();
   const std::string savedFile = ConfigBytes();
@@ -94,26 +100,146 @@ TEST_F(ConsoleTest, SavedPageIndex5ComesBackWithItsPositionsAndNothingIsSent) {
   EXPECT_EQ(ConfigBytes(), savedFile) << "start-up writes nothing";
 }
 
-TEST_F(ConsoleTest, TypedBaudRateSavedAtShutDownGivesTheBaudWarningAtTheNextStart) {
-  Start();
-  form_->BtnSwitch->click();  // closed, so that the rate can be typed
+TEST_F(ConsoleTest, TypedPortAndRateSavedAtShutDownComeBackAndOpenWithoutABox) {
+  Start(Ports::kNone);  // nothing listed: the port is typed
+  ASSERT_EQ(boxes_.size(), 1u) << "the port error of an empty list";
+  const QString path = QString::fromStdString(line_.path());
+  form_->ComboBox6->setFocus();
+  QTest::keyClicks(form_->ComboBox6, path);
+  Pick(form_->ComboBox7, 0);  // "输入"
   form_->ComboBox7->lineEdit()->selectAll();
-  QTest::keyClicks(form_->ComboBox7, "57600");
-  ASSERT_EQ(form_->ComboBox7->ItemIndex(), -1);
+  QTest::keyClicks(form_->ComboBox7, "250000");
+  ASSERT_TRUE(RunDismissingBoxes([this] { form_->BtnSwitch->click(); }).empty());
+  ASSERT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   Quit();
-  ASSERT_EQ(Stored(config::kConnect, config::kBaudIndex), -1);
+  EXPECT_EQ(Stored(config::kConnect, config::kPortIndex), -1);
+  EXPECT_EQ(StoredText(config::kConnect, config::kPortName), line_.path());
+  EXPECT_EQ(Stored(config::kConnect, config::kBaudIndex), -1);
+  EXPECT_EQ(StoredText(config::kConnect, config::kTypedBaudRate), "250000");
 
-  Start();
+  Start(Ports::kNone);
 
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("波特率设定有误\r 请重新输入"));
-  EXPECT_EQ(boxes_[0].title, QString::fromUtf8("警告"));
-  EXPECT_EQ(boxes_[0].icon, QMessageBox::Warning);
-  EXPECT_EQ(form_->ComboBox7->Text(), QString());
-  EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
-  EXPECT_FALSE(form_->Comm1->IsOpen());
-  EXPECT_TRUE(LogLines().isEmpty());
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(form_->ComboBox6->Text(), path);
+  EXPECT_EQ(form_->ComboBox6->ItemIndex(), -1);
+  EXPECT_EQ(form_->ComboBox7->Text(), "250000");
+  EXPECT_EQ(form_->Comm1->BaudRate(), 250000);
+  EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
+  EXPECT_EQ(LogLines(), QStringList{kPortOpened});
+
+  // A listed rate picked afterwards empties the typed one, so that it never comes back.
+  form_->BtnSwitch->click();
+  Pick(form_->ComboBox7, 4);
+  Quit();
+  EXPECT_EQ(Stored(config::kConnect, config::kBaudIndex), 4);
+  EXPECT_EQ(StoredText(config::kConnect, config::kTypedBaudRate), "");
+  EXPECT_EQ(StoredText(config::kConnect, config::kPortName), line_.path());
 }
+
+// Replacements of Config.ini (a rename onto its name) while action runs.
+int ReplacementsDuring(const std::filesystem::path& config, const std::function<void()>& action) {
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(inotify_add_watch(watch, config.parent_path().c_str(), IN_MOVED_TO), 0);
+  action();
+  int replacements = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t size; (size = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + size;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if (event->len > 0 && config.filename() == event->name) ++replacements;
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  close(watch);
+  return replacements;
+}
+
+TEST_F(ConsoleTest, ShutDownSavesEverySelectionInOneReplacement) {
+  Start();
+  form_->RadioButtons[3]->click();
+  Pick(form_->ComboBox2, 1);
+  Pick(form_->ComboBox4, 5);
+  ASSERT_EQ(AwaitFrames(2).size(), 2u);
+
+  EXPECT_EQ(ReplacementsDuring(config_path_, [this] { Quit(); }), 1);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(Stored(config::kConnect, config::kPortIndex), 0);
+  EXPECT_EQ(Stored(config::kConnect, config::kBaudIndex), 4);
+  EXPECT_EQ(StoredText(config::kConnect, config::kPortName), "");
+  EXPECT_EQ(StoredText(config::kConnect, config::kTypedBaudRate), "");
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kChannelCountIndex), 1);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kBreakIndex), 5);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kMarkAfterBreakIndex), 0);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 3);
+}
+
+// What start-up makes of the typed texts as a file holds them ("$LINE": the test line's path).
+struct TypedTextRow {
+  const char* what;
+  ConsoleTest::Ports ports;
+  int portIndex;
+  std::optional<std::string> portName;  // the stored bytes; nothing: no entry
+  int baudIndex;
+  std::optional<std::string> typedRate;
+  const char* shownPort;
+  const char* shownRate;
+  const char* box;  // the box start-up ends with, or nullptr
+};
+
+void PrintTo(const TypedTextRow& row, std::ostream* out) { *out << row.what; }
+
+constexpr char kPortError[] = "打开串口出错，请确定串口\r是否存在或者被占用！";
+constexpr char kBaudWarning[] = "波特率设定有误\r 请重新输入";
+constexpr ConsoleTest::Ports kNoPorts = ConsoleTest::Ports::kNone;
+
+const TypedTextRow kTypedTextRows[] = {
+    {"typed port and rate", kNoPorts, -1, "$LINE", -1, "250000", "$LINE", "250000", nullptr},
+    {"no typed texts, as the Windows program leaves the file", kNoPorts, -1, std::nullopt, -1,
+     std::nullopt, "", "", kBaudWarning},
+    {"no typed port", kNoPorts, -1, std::nullopt, 4, std::nullopt, "", "9600", kPortError},
+    {"rate that is no number", kNoPorts, -1, "$LINE", -1, "fast", "$LINE", "", kBaudWarning},
+    {"rate 0", kNoPorts, -1, "$LINE", -1, "0", "$LINE", "", kBaudWarning},
+    {"port name too long", kNoPorts, -1, "/dev/" + std::string(300, 'x'), 4, std::nullopt, "",
+     "9600", kPortError},
+    {"port name with control characters", kNoPorts, -1, "/dev/\x01\x02", 4, std::nullopt, "",
+     "9600", kPortError},
+    {"port name not GBK", kNoPorts, -1, "/dev/\xFF\xFE", 4, std::nullopt, "", "9600", kPortError},
+    {"texts beside list indexes are not used", ConsoleTest::Ports::kLine, 0, "/nowhere", 4, "1",
+     "$LINE", "9600", nullptr},
+};
+
+class TypedTextTest : public ConsoleTest, public ::testing::WithParamInterface<TypedTextRow> {
+ protected:
+  std::string WithLine(const std::string& text) const {
+    return text == "$LINE" ? line_.path() : text;
+  }
+};
+
+TEST_P(TypedTextTest, StartUpRestoresOnlyWhatCanBeUsed) {
+  const TypedTextRow& row = GetParam();
+  Store(config::kConnect, config::kPortIndex, row.portIndex);
+  Store(config::kConnect, config::kBaudIndex, row.baudIndex);
+  if (row.portName) {
+    StoreRaw(config::kConnect, config::kPortName, WithLine(*row.portName));
+  }
+  if (row.typedRate) StoreRaw(config::kConnect, config::kTypedBaudRate, *row.typedRate);
+
+  Start(row.ports);
+
+  EXPECT_EQ(form_->ComboBox6->Text(), QString::fromStdString(WithLine(row.shownPort)));
+  EXPECT_EQ(form_->ComboBox7->Text(), QString::fromUtf8(row.shownRate));
+  if (row.box == nullptr) {
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
+  } else {
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, QString::fromUtf8(row.box));
+    EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TypedTextTest, ::testing::ValuesIn(kTypedTextRows), NameFromWhat());
 
 TEST_F(ConsoleTest, SavedNinetySixChannelsDisablePages7To32RightAfterStartUp) {
   Start();
@@ -123,6 +249,7 @@ TEST_F(ConsoleTest, SavedNinetySixChannelsDisablePages7To32RightAfterStartUp) {
   EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(6));
   EXPECT_EQ(CheckedPages(), std::vector<int>{9});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(145));
+  ASSERT_EQ(AwaitFrames(1).size(), 1u);  // before the close discards it
   Quit();
 
   Start();

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -311,6 +313,26 @@ TEST_F(SerialLinkTest, OpenFailsWhenAlreadyOpenOrTheDeviceIsBusy) {
   EXPECT_THROW(other.Open(), SerialError);
   EXPECT_FALSE(other.IsOpen());
   EXPECT_FALSE(other.Write(kChannel19At155));
+}
+
+// A port given as a link (/dev/serial/by-id/..., the emulator's link) is its device: the same
+// device is not opened twice, whichever of its names each open uses.
+TEST_F(SerialLinkTest, PortGivenAsALinkIsItsDevice) {
+  const QTemporaryDir directory;
+  const QString link = directory.filePath(QStringLiteral("interface"));
+  ASSERT_TRUE(QFile::link(PathOf(line_), link));
+  SerialLink linked;
+  linked.SetCommName(link);
+  linked.Open();
+  EXPECT_THROW(link_.Open(), SerialError) << "the device, opened through its link, is in use";
+  ASSERT_TRUE(linked.Write(kChannel19At155));
+  LineRecorder recorder(line_);
+  EXPECT_TRUE(recorder.WaitForBytes(kChannel19At155.size(), 5s));
+  EXPECT_EQ(recorder.AllBytes(), kChannel19At155);
+  linked.Close();
+
+  link_.Open();
+  EXPECT_THROW(linked.Open(), SerialError) << "and the other way round";
 }
 
 struct BadOpen {

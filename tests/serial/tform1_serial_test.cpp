@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -309,14 +310,66 @@ TEST_F(WindowSerialTest, BaudSelectorSwitchesBetweenFixedListAndFreeText) {
   EXPECT_EQ(cfgetospeed(&seen), static_cast<speed_t>(B57600));
   form_->BtnSwitch->click();
 
-  // Back to "输入", then a 1: it completes to the listed 1200, a fixed list again.
+  // Back to "输入", then a 1: it stays a 1, no completion to the listed 1200.
   form_->ComboBox7->SetItemIndex(0);
   form_->ComboBox7Change();
   QTest::keyClick(form_->ComboBox7, '1');
-  EXPECT_EQ(form_->ComboBox7->Text(), "1200");
-  EXPECT_TRUE(form_->ComboBox7->IsFixedList());
-  EXPECT_EQ(form_->Comm1->BaudRate(), 1200);
+  EXPECT_EQ(form_->ComboBox7->Text(), "1");
+  EXPECT_EQ(form_->ComboBox7->ItemIndex(), -1);
+  EXPECT_FALSE(form_->ComboBox7->IsFixedList());
+  EXPECT_EQ(form_->Comm1->BaudRate(), 1);
 }
+
+// The keyboard alone: Up to "输入", the digits, then Enter or Tab.
+struct RateTyping {
+  const char* what;
+  const char* digits;
+  Qt::Key last;  // Enter, or Tab to leave the field
+  QString text;
+  int item;  // -1: typed text
+  int rate;
+};
+
+void PrintTo(const RateTyping& row, std::ostream* out) { *out << row.what; }
+
+class RateTypingTest : public WindowSerialTest, public ::testing::WithParamInterface<RateTyping> {};
+
+TEST_P(RateTypingTest, DigitsStayAsTypedUntilEnterOrLeaving) {
+  const RateTyping& row = GetParam();
+  form_->ComboBox7->setFocus();
+  for (int step = 0; step < 4; ++step)
+    QTest::keyClick(form_->ComboBox7, Qt::Key_Up);  // 9600 -> 输入
+  ASSERT_EQ(form_->ComboBox7->ItemIndex(), 0);
+  ASSERT_TRUE(form_->ComboBox7->IsTypingFreely());
+
+  QTest::keyClicks(form_->ComboBox7, QString::fromLatin1(row.digits));
+  EXPECT_EQ(form_->ComboBox7->Text(), QString::fromLatin1(row.digits)) << "no completion";
+  EXPECT_EQ(form_->Comm1->BaudRate(), QString::fromLatin1(row.digits).toInt());
+  QTest::keyClick(form_->ComboBox7, row.last);
+
+  EXPECT_FALSE(form_->ComboBox7->IsTypingFreely());
+  EXPECT_EQ(form_->ComboBox7->Text(), row.text);
+  EXPECT_EQ(form_->ComboBox7->ItemIndex(), row.item);
+  EXPECT_EQ(form_->ComboBox7->IsFixedList(), row.item > 0);
+  EXPECT_EQ(form_->Comm1->BaudRate(), row.rate);
+  // Once finished, typing completes again.
+  if (row.item == -1 && row.last == Qt::Key_Return) {
+    form_->ComboBox7->lineEdit()->selectAll();
+    QTest::keyClick(form_->ComboBox7, '3');
+    EXPECT_EQ(form_->ComboBox7->Text(), "38400");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RateTypingTest,
+    ::testing::Values(RateTyping{"250000 and Enter", "250000", Qt::Key_Return, "250000", -1,
+                                 250000},
+                      RateTyping{"1000000 and Tab", "1000000", Qt::Key_Tab, "1000000", -1, 1000000},
+                      RateTyping{"a listed rate typed whole picks it on Enter", "2400",
+                                 Qt::Key_Return, "2400", 2, 2400},
+                      RateTyping{"a listed rate typed whole picks it on leaving", "115200",
+                                 Qt::Key_Tab, "115200", 7, 115200}),
+    NameFromWhat());
 
 TEST_F(WindowSerialTest, LineSelectorsSetThePort) {
   form_->ComboBox8->SetItemIndex(3);
