@@ -61,9 +61,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Unusable{"no parity selected", [](LineSettings& s) { s.parity = -1; }},
                       Unusable{"parity past the list", [](LineSettings& s) { s.parity = 5; }},
                       Unusable{"no stop bits selected", [](LineSettings& s) { s.stop_bits = -1; }},
-                      Unusable{"stop bits past the list", [](LineSettings& s) { s.stop_bits = 3; }},
-                      // termios has no 1.5 stop bits; Qt would silently send 1.
-                      Unusable{"1.5 stop bits", [](LineSettings& s) { s.stop_bits = 1; }}),
+                      Unusable{"stop bits past the list",
+                               [](LineSettings& s) { s.stop_bits = 3; }}),
     NameFromWhat());
+
+TEST(LineSettingsTest, OneAndAHalfStopBitsOnlyWhereTheLineSendsThem) {
+  LineSettings settings;
+  settings.stop_bits = 1;
+#ifdef _WIN32
+  EXPECT_EQ(ResolveLineSettings(settings).stop_bits, QSerialPort::OneAndHalfStop);
+#else
+  // termios has no 1.5 stop bits; Qt would silently send 1.
+  EXPECT_THROW(ResolveLineSettings(settings), SerialError);
+#endif
+}
 
 }  // namespace

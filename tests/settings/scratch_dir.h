@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -45,11 +47,13 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+#ifndef _WIN32
 inline ino_t InodeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_ino;
 }
+#endif
 
 // Shows bytes as C string escapes, so that a failed comparison shows CR, LF and GBK bytes.
 inline std::string Escaped(std::string_view bytes) {
