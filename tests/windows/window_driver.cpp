@@ -1,0 +1,91 @@
+// Plays the operator for the Windows end-to-end run, from another process as a user would:
+//   window_driver wait TITLE      until a top-level window of that title shows (60 s at most);
+//                                 fails when another window of the program (a box) is up too
+//   window_driver click TITLE X Y a left click at X, Y of the window's client area
+//   window_driver close TITLE     asks the window to close, as its close button does
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+HWND WaitForWindow(const wchar_t* title) {
+  for (int tries = 0; tries < 600; ++tries) {  // a watchdog, not a measure
+    HWND window = FindWindowW(nullptr, title);
+    if (window != nullptr && IsWindowVisible(window)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+struct OtherWindows {
+  DWORD process = 0;
+  HWND main = nullptr;
+  int count = 0;
+};
+
+BOOL CALLBACK CountOther(HWND window, LPARAM data) {
+  auto* other = reinterpret_cast<OtherWindows*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == other->process && window != other->main && IsWindowVisible(window)) {
+    wchar_t title[256] = L"";
+    GetWindowTextW(window, title, 256);
+    std::fwprintf(stderr, L"window_driver: another window is up: \"%ls\"\n", title);
+    ++other->count;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK ListWindow(HWND window, LPARAM) {
+  wchar_t title[256] = L"";
+  GetWindowTextW(window, title, 256);
+  std::fwprintf(stderr, L"  \"%ls\"%ls\n", title, IsWindowVisible(window) ? L" (visible)" : L"");
+  return TRUE;
+}
+
+bool Click(HWND window, int x, int y) {
+  SetForegroundWindow(window);
+  POINT point{x, y};
+  if (!ClientToScreen(window, &point) || !SetCursorPos(point.x, point.y)) return false;
+  Sleep(200);  // lets the window see the pointer arrive before the button goes down
+  INPUT inputs[2] = {};
+  inputs[0].type = INPUT_MOUSE;
+  inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  inputs[1].type = INPUT_MOUSE;
+  inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  if (SendInput(1, &inputs[0], sizeof(INPUT)) != 1) return false;
+  Sleep(100);
+  return SendInput(1, &inputs[1], sizeof(INPUT)) == 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: window_driver wait|click|close TITLE [X Y]\n");
+    return 2;
+  }
+  const std::wstring command = argv[1];
+  HWND window = WaitForWindow(argv[2]);
+  if (window == nullptr) {
+    std::fwprintf(stderr, L"window_driver: no window \"%ls\"; there are:\n", argv[2]);
+    EnumWindows(ListWindow, 0);
+    return 1;
+  }
+  if (command == L"wait") {
+    OtherWindows other;
+    other.main = window;
+    GetWindowThreadProcessId(window, &other.process);
+    EnumWindows(CountOther, reinterpret_cast<LPARAM>(&other));
+    return other.count == 0 ? 0 : 1;
+  }
+  if (command == L"click" && argc == 5) {
+    return Click(window, _wtoi(argv[3]), _wtoi(argv[4])) ? 0 : 1;
+  }
+  if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  std::fprintf(stderr, "window_driver: unknown command\n");
+  return 2;
+}
