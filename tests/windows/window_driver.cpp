@@ -3,11 +3,14 @@
 //                                 fails when another window of the program (a box) is up too
 //   window_driver click TITLE X Y a left click at X, Y of the window's client area
 //   window_driver close TITLE     asks the window to close, as its close button does
+//   window_driver shot TITLE FILE the window's client area as a 24-bit BMP (for docs/)
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,45 @@ bool Click(HWND window, int x, int y) {
   return SendInput(1, &inputs[1], sizeof(INPUT)) == 1;
 }
 
+bool Shoot(HWND window, const wchar_t* file) {
+  RECT client{};
+  if (!GetClientRect(window, &client)) return false;
+  const int width = client.right;
+  const int height = client.bottom;
+  HDC window_dc = GetDC(window);
+  HDC memory_dc = CreateCompatibleDC(window_dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(window_dc, width, height);
+  HGDIOBJ old = SelectObject(memory_dc, bitmap);
+  const bool copied = BitBlt(memory_dc, 0, 0, width, height, window_dc, 0, 0, SRCCOPY);
+  SelectObject(memory_dc, old);
+
+  BITMAPINFOHEADER info{};
+  info.biSize = sizeof(info);
+  info.biWidth = width;
+  info.biHeight = height;  // bottom-up, as BMP files are
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  const int stride = (width * 3 + 3) & ~3;
+  std::vector<char> pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+  const bool read = GetDIBits(memory_dc, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                              reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) == height;
+  DeleteObject(bitmap);
+  DeleteDC(memory_dc);
+  ReleaseDC(window, window_dc);
+  if (!copied || !read) return false;
+
+  BITMAPFILEHEADER header{};
+  header.bfType = 0x4D42;  // "BM"
+  header.bfOffBits = sizeof(header) + sizeof(info);
+  header.bfSize = static_cast<DWORD>(header.bfOffBits + pixels.size());
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&header), sizeof(header));
+  out.write(reinterpret_cast<const char*>(&info), sizeof(info));
+  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+  return out.good();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -85,6 +127,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"click" && argc == 5) {
     return Click(window, _wtoi(argv[3]), _wtoi(argv[4])) ? 0 : 1;
   }
+  if (command == L"shot" && argc == 4) return Shoot(window, argv[3]) ? 0 : 1;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   std::fprintf(stderr, "window_driver: unknown command\n");
   return 2;
