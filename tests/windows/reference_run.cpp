@@ -1,7 +1,7 @@
 // The Linux console through the steps the Windows end-to-end run takes, for a Config.ini to
 // compare with: start-up over a pseudo-terminal at the given index of the port list, one click
-// on fader 1's upper arrow, shut-down. Prints where that arrow is in the window (the Windows run
-// clicks there) and the frame that arrived.
+// on fader 1's upper arrow, shut-down. Prints where fader 1's two arrows are in the window (the
+// Windows run clicks there) and the frame that arrived.
 //   windows_reference_run DIRECTORY PORT_INDEX   (DIRECTORY holds the Config.ini to start from)
 #include <QApplication>
 #include <QStyle>
@@ -58,11 +58,13 @@ int main(int argc, char** argv) {
   option.maximum = fader->maximum();
   option.sliderPosition = fader->sliderPosition();
   option.sliderValue = fader->value();
-  // A point a few pixels inside the top of the upper arrow: inside it in every style.
+  // Points a few pixels inside the outer ends of the arrows: inside them in every style.
   const QRect arrow = fader->style()->subControlRect(QStyle::CC_ScrollBar, &option,
                                                      QStyle::SC_ScrollBarSubLine, fader);
   const QPoint in_fader(arrow.center().x(), arrow.top() + 4);
   const QPoint in_window = fader->mapTo(started.form.get(), in_fader);
+  const QPoint down_in_window =
+      fader->mapTo(started.form.get(), QPoint(in_fader.x(), fader->height() - 5));
   QTest::mouseClick(fader, Qt::LeftButton, {}, in_fader);
 
   if (!recorder.WaitForBytes(8, std::chrono::seconds(30))) {
@@ -72,7 +74,7 @@ int main(int argc, char** argv) {
   started.form->close();
   started.form.reset();
   recorder.Stop();
-  std::printf("click %d %d\nframe %s\n", in_window.x(), in_window.y(),
-              BytesToHexText(recorder.AllBytes()).c_str());
+  std::printf("click %d %d\ndown %d %d\nframe %s\n", in_window.x(), in_window.y(),
+              down_in_window.x(), down_in_window.y(), BytesToHexText(recorder.AllBytes()).c_str());
   return 0;
 }

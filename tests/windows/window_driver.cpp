@@ -4,6 +4,11 @@
 //   window_driver click TITLE X Y a left click at X, Y of the window's client area
 //   window_driver close TITLE     asks the window to close, as its close button does
 //   window_driver shot TITLE FILE the window's client area as a 24-bit BMP (for docs/)
+//   window_driver steps TITLE XU YU XD YD N
+//                                 N presses, in turn at XU, YU and XD, YD (a fader's arrows),
+//                                 150 ms apart; prints the moment of each (seconds of the
+//                                 performance counter, which Wine takes from CLOCK_MONOTONIC_RAW)
+//   window_driver clock           prints the performance counter now, in seconds
 #include <windows.h>
 
 #include <cstdio>
@@ -105,7 +110,42 @@ bool Shoot(HWND window, const wchar_t* file) {
 
 }  // namespace
 
+double Seconds() {
+  LARGE_INTEGER now{}, frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+bool Press(int x, int y, bool print) {
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  if (!SetCursorPos(x, y)) return false;
+  Sleep(20);
+  if (print) std::printf("%.7f\n", Seconds());
+  input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  if (SendInput(1, &input, sizeof(INPUT)) != 1) return false;
+  input.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  return SendInput(1, &input, sizeof(INPUT)) == 1;
+}
+
+bool Steps(HWND window, POINT up, POINT down, int count) {
+  SetForegroundWindow(window);
+  if (!ClientToScreen(window, &up) || !ClientToScreen(window, &down)) return false;
+  for (int i = 0; i < count; ++i) {
+    const POINT at = i % 2 == 0 ? up : down;
+    if (!Press(at.x, at.y, true)) return false;
+    Sleep(150);  // the frame goes out 10 to 70 ms after the press; the next press comes later
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"clock") {
+    std::printf("%.7f\n", Seconds());
+    return 0;
+  }
   if (argc < 3) {
     std::fprintf(stderr, "usage: window_driver wait|click|close TITLE [X Y]\n");
     return 2;
@@ -126,6 +166,11 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (command == L"click" && argc == 5) {
     return Click(window, _wtoi(argv[3]), _wtoi(argv[4])) ? 0 : 1;
+  }
+  if (command == L"steps" && argc == 8) {
+    const POINT up{_wtoi(argv[3]), _wtoi(argv[4])};
+    const POINT down{_wtoi(argv[5]), _wtoi(argv[6])};
+    return Steps(window, up, down, _wtoi(argv[7])) ? 0 : 1;
   }
   if (command == L"shot" && argc == 4) return Shoot(window, argv[3]) ? 0 : 1;
   if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
