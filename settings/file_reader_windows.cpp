@@ -1,8 +1,9 @@
 #include <windows.h>
 
-#include <new>
+#include <utility>
 
 #include "settings/file_reader.h"
+#include "settings/read_to_end.h"
 
 namespace ini {
 namespace {
@@ -57,28 +58,14 @@ FileContent ReadRegularFile(const std::filesystem::path& path, bool for_writing)
   content.info.st_mode = static_cast<decltype(content.info.st_mode)>(_S_IFREG | _S_IREAD |
                                                                      (for_writing ? _S_IWRITE : 0));
   content.info.st_size = static_cast<decltype(content.info.st_size)>(size.QuadPart);
-  try {
-    // One byte more than the size, so that a file that did not grow ends in a single read.
-    std::string& bytes = content.bytes;
-    bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-    std::size_t length = 0;
-    for (;;) {
-      if (length == bytes.size()) bytes.resize(bytes.size() * 2);
-      const std::size_t room = bytes.size() - length;
-      const DWORD chunk = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
-      DWORD got = 0;
-      if (!ReadFile(file, bytes.data() + length, chunk, &got, nullptr)) {
-        return WithStatus(FileContent::Status::kUnreadable);
-      }
-      if (got == 0) break;
-      length += got;
-    }
-    bytes.resize(length);
-  } catch (const std::bad_alloc&) {
-    return WithStatus(FileContent::Status::kUnreadable);
-  } catch (const std::length_error&) {
-    return WithStatus(FileContent::Status::kUnreadable);
-  }
+  std::optional<std::string> bytes =
+      ReadToEnd(static_cast<std::size_t>(size.QuadPart), [file](char* data, std::size_t room) {
+        const DWORD chunk = room > 0x40000000 ? 0x40000000 : static_cast<DWORD>(room);
+        DWORD got = 0;
+        return ReadFile(file, data, chunk, &got, nullptr) ? static_cast<long long>(got) : -1LL;
+      });
+  if (!bytes) return WithStatus(FileContent::Status::kUnreadable);
+  content.bytes = std::move(*bytes);
   content.status = FileContent::Status::kRead;
   return content;
 }

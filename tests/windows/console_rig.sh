@@ -34,7 +34,7 @@ frames() { tail -n +2 "$work/line.log" | grep -c . || true; }
 # Before any Wine program: the first one starts the prefix's desktop process, which keeps the
 # display it found (none, without DISPLAY) while the wineserver lives; so first let a server
 # of earlier programs end.
-wineserver -w
+"$wine_run" wineserver -w
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
 pids+=($!)
 wait_until test -s "$work/display" || fail "Xvfb did not start"
@@ -49,7 +49,7 @@ pids+=($!)
 wait_until test -s "$work/line.log" || fail "the emulator gave no device"
 pts=$(head -n 1 "$work/line.log")
 "$wine_run" reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$pts" /f >/dev/null 2>&1
-wineserver -w
+"$wine_run" wineserver -w
 ports=$("$wine_run" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' 2>/dev/null |
   awk '/REG_SZ/ { print $NF }' | tr -d '\r' | sort -f)
 index=$(grep -nx COM5 <<<"$ports" | cut -d: -f1) || fail "COM5 is not listed: $ports"
