@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/ini_file.h"
 #include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,17 @@ inline ino_t InodeOf(const fs::path& path) {
   return info.st_ino;
 }
 #endif
+
+// What the write threw: its message, or "no error".
+inline std::string WriteErrorOf(IniFile& ini, std::string_view section, std::string_view key,
+                                int value) {
+  try {
+    ini.WriteInteger(section, key, value);
+  } catch (const IniWriteError& e) {
+    return e.what();
+  }
+  return "no error";
+}
 
 // Shows bytes as C string escapes, so that a failed comparison shows CR, LF and GBK bytes.
 inline std::string Escaped(std::string_view bytes) {
