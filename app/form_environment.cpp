@@ -12,9 +12,14 @@ FormEnvironment FormEnvironment::Default() {
     ListSerialPorts(ports);
     return ports;
   };
-  // Config.ini lives beside the executable, whatever the working directory.
-  environment.configPath =
-      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "Config.ini";
+  // Config.ini lives beside the executable, whatever the working directory. Windows reads a
+  // narrow path in the ANSI code page, which may lack the folder's characters: go wide there.
+#ifdef _WIN32
+  const std::filesystem::path directory(QCoreApplication::applicationDirPath().toStdWString());
+#else
+  const std::filesystem::path directory(QCoreApplication::applicationDirPath().toStdString());
+#endif
+  environment.configPath = directory / "Config.ini";
   // The screen that holds the designed position, or the primary one.
   environment.availableGeometry = [] {
     const QScreen* screen = QGuiApplication::screenAt(TForm1::kDesignedPosition);

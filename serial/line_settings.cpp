@@ -37,7 +37,7 @@ PortConfiguration ResolveLineSettings(const LineSettings& settings) {
   configuration.parity = Pick(kParities, settings.parity, "parity");
   configuration.stop_bits = Pick(kStopBits, settings.stop_bits, "stop bits");
 #ifndef _WIN32
-  // termios knows one or two stop bits only; Qt would accept 1.5 and send 1.
+  // termios knows one or two stop bits only; Qt would accept 1.5 and send 1. Windows sends 1.5.
   if (configuration.stop_bits == QSerialPort::OneAndHalfStop) {
     throw SerialError("1.5 stop bits are not supported on this system");
   }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -39,13 +41,61 @@ bool DeviceGone([[maybe_unused]] QSerialPort& port,
 #endif
 }
 
+#ifdef _WIN32
+// The system's own text for the last error of this thread.
+QString LastSystemError(const char* what) {
+  return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(int(GetLastError())));
+}
+
+// DTR and RTS on while open, and what Qt has no setter for: go on sending after an XOFF, the
+// XON/XOFF limits and characters, no parity checking, no NUL or error-character processing, and
+// the timeouts (a read returns 100 ms after the last byte; writes never time out). A line
+// without modem control lines (Wine's COM port over a pseudo-terminal answers
+// ERROR_NOT_SUPPORTED) has no DTR or RTS to set, as on Linux; any other failure is one.
+std::optional<QString> ApplyLineSettings(QSerialPort& port,
+                                         const PortConfiguration& configuration) {
+  const HANDLE handle = port.handle();
+  for (const DWORD function : {DWORD{SETDTR}, DWORD{SETRTS}}) {
+    if (!EscapeCommFunction(handle, function) && GetLastError() != ERROR_NOT_SUPPORTED) {
+      return LastSystemError(function == SETDTR ? "DTR cannot be set" : "RTS cannot be set");
+    }
+  }
+  DCB dcb{};
+  dcb.DCBlength = sizeof(dcb);
+  if (!GetCommState(handle, &dcb)) return LastSystemError("line settings cannot be read");
+  dcb.fBinary = TRUE;
+  dcb.fParity = FALSE;
+  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxDsrFlow = FALSE;
+  dcb.fDtrControl = DTR_CONTROL_ENABLE;
+  dcb.fDsrSensitivity = FALSE;
+  dcb.fTXContinueOnXoff = TRUE;
+  dcb.fOutX = configuration.outx_xon_xoff_flow ? TRUE : FALSE;
+  dcb.fInX = configuration.inx_xon_xoff_flow ? TRUE : FALSE;
+  dcb.fErrorChar = FALSE;
+  dcb.fNull = FALSE;
+  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  dcb.fAbortOnError = FALSE;
+  dcb.XonLim = 500;
+  dcb.XoffLim = 500;
+  dcb.XonChar = 0x11;
+  dcb.XoffChar = 0x13;
+  dcb.ErrorChar = 0;
+  if (!SetCommState(handle, &dcb)) {
+    return LastSystemError("line settings cannot be set");
+  }
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = 100;
+  if (!SetCommTimeouts(handle, &timeouts)) return LastSystemError("timeouts cannot be set");
+  return std::nullopt;
+}
+#else
 // DTR and RTS stay on while open. A line without modem control lines (a pseudo-terminal) has
 // neither to set; any other failure is one.
 bool SetModemLine(QSerialPort& port, bool (QSerialPort::*set)(bool)) {
   return (port.*set)(true) || port.error() == QSerialPort::UnsupportedOperationError;
 }
 
-#ifndef _WIN32
 // Qt sets XON/XOFF for both directions at once; termios keeps them apart.
 bool ApplyXonXoff(QSerialPort& port, const PortConfiguration& configuration) {
   const int descriptor = static_cast<int>(port.handle());
@@ -125,11 +175,13 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
   // file), without parity checking of what comes in.
   if (!port->open(QIODevice::ReadWrite)) return OpenFailureReason(*port);
   std::optional<QString> failure;
+#ifdef _WIN32
+  failure = ApplyLineSettings(*port, configuration);
+#else
   if (!SetModemLine(*port, &QSerialPort::setDataTerminalReady) ||
       !SetModemLine(*port, &QSerialPort::setRequestToSend)) {
     failure = port->errorString();
   }
-#ifndef _WIN32
   if (!failure && !ApplyXonXoff(*port, configuration)) {
     failure = QStringLiteral("XON/XOFF flow control cannot be set");
   }

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "settings/temporary_name.h"
 
 namespace ini {
 namespace {
@@ -16,9 +17,6 @@ namespace {
 // Longer chains than this count as a loop, as the kernel's own limit (40) does.
 constexpr int kMaxSymlinkHops = 40;
 constexpr int kMaxNameAttempts = 100;
-constexpr std::size_t kSuffixLength = 6;
-constexpr std::string_view kSuffixAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // The new file is flushed (fsync) before the rename, and the rename after it. Without the first,
 // a kill at any instant still leaves the old or the new file (the rename is atomic and the data
@@ -82,21 +80,6 @@ bool CopyAttributes(int fd, const struct stat& existing) {
   return (created.st_mode & 07777) == permissions || ::fchmod(fd, permissions) == 0;
 }
 
-std::string TemporaryPrefix(const std::filesystem::path& target) {
-  return target.filename().string() + ".tmp";
-}
-
-bool IsOwnTemporaryName(std::string_view name, std::string_view prefix) {
-  if (name.size() != prefix.size() + kSuffixLength || !name.starts_with(prefix)) return false;
-  const std::string_view suffix = name.substr(prefix.size());
-  return suffix.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
-}
-
-std::filesystem::path DirectoryOf(const std::filesystem::path& target) {
-  const std::filesystem::path parent = target.parent_path();
-  return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
 // fsync of path, opened for reading. Not openable: left to the system. EINVAL: the file
 // system does not flush such a file (some do not flush directories).
 bool FlushPath(const std::filesystem::path& path, int flags) {
@@ -152,23 +135,6 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     return false;
   }
   return !to_disk || FlushRename(target);
-}
-
-void RemoveStaleTemporaryFiles(const std::filesystem::path& target) {
-  const std::string prefix = TemporaryPrefix(target);
-  const std::filesystem::path directory = DirectoryOf(target);
-  const std::time_t now = std::time(nullptr);
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::filesystem::path& path = it->path();
-    if (!IsOwnTemporaryName(path.filename().string(), prefix)) continue;
-    struct stat info {};
-    // lstat: a link of that name is no file of ours, and is never followed.
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-    if (now - info.st_mtime <= kStaleTemporaryAgeSeconds) continue;
-    ::unlink(path.c_str());
-  }
 }
 
 }  // namespace ini

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
+#include <utility>
+
+#include "settings/read_to_end.h"
 
 namespace ini {
 namespace {
@@ -52,27 +54,15 @@ FileContent ReadRegularFile(const std::filesystem::path& path, bool for_writing)
   if (::fstat(fd, &content.info) != 0 || !S_ISREG(content.info.st_mode)) {
     return WithStatus(FileContent::Status::kUnreadable);
   }
-  try {
-    // One byte more than the size, so that a file that did not grow ends in a single read.
-    std::string& bytes = content.bytes;
-    bytes.resize(static_cast<std::size_t>(content.info.st_size) + 1);
-    std::size_t length = 0;
-    for (;;) {
-      if (length == bytes.size()) bytes.resize(bytes.size() * 2);
-      const ssize_t got = ::read(fd, bytes.data() + length, bytes.size() - length);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return WithStatus(FileContent::Status::kUnreadable);
-      }
-      if (got == 0) break;
-      length += static_cast<std::size_t>(got);
-    }
-    bytes.resize(length);
-  } catch (const std::bad_alloc&) {
-    return WithStatus(FileContent::Status::kUnreadable);
-  } catch (const std::length_error&) {
-    return WithStatus(FileContent::Status::kUnreadable);
-  }
+  std::optional<std::string> bytes =
+      ReadToEnd(static_cast<std::size_t>(content.info.st_size), [fd](char* data, std::size_t room) {
+        for (;;) {
+          const ssize_t got = ::read(fd, data, room);
+          if (got >= 0 || errno != EINTR) return static_cast<long long>(got);
+        }
+      });
+  if (!bytes) return WithStatus(FileContent::Status::kUnreadable);
+  content.bytes = std::move(*bytes);
   content.status = FileContent::Status::kRead;
   return content;
 }

@@ -43,7 +43,9 @@ std::string StoredValueOf(const std::variant<int, std::string>& value, ini::Enco
 [[noreturn]] void ThrowWriteError(const std::filesystem::path& path) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::absolute(path, error);
-  throw IniWriteError("Unable to write to " + (error ? path : full).string());
+  // UTF-8 on every system, as every other message (string() is the ANSI code page on Windows).
+  const std::u8string shown = (error ? path : full).u8string();
+  throw IniWriteError("Unable to write to " + std::string(shown.begin(), shown.end()));
 }
 
 }  // namespace

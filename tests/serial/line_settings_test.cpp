@@ -63,9 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Unusable{"no parity selected", [](LineSettings& s) { s.parity = -1; }},
                       Unusable{"parity past the list", [](LineSettings& s) { s.parity = 5; }},
                       Unusable{"no stop bits selected", [](LineSettings& s) { s.stop_bits = -1; }},
-                      Unusable{"stop bits past the list", [](LineSettings& s) { s.stop_bits = 3; }},
-                      // termios has no 1.5 stop bits; Qt would silently send 1.
-                      Unusable{"1.5 stop bits", [](LineSettings& s) { s.stop_bits = 1; }}),
+                      Unusable{"stop bits past the list",
+                               [](LineSettings& s) { s.stop_bits = 3; }}),
     NameFromWhat());
 
 struct WireTimeCase {
@@ -100,6 +99,17 @@ TEST(LineSettingsTest, WireTimeCountsStartDataParityAndStopBitsAndNeverComesOutS
     configuration.stop_bits = c.stop_bits;
     EXPECT_EQ(WireTime(configuration, c.bytes), c.expected) << c.rate << " baud, " << c.bytes;
   }
+}
+
+TEST(LineSettingsTest, OneAndAHalfStopBitsOnlyWhereTheLineSendsThem) {
+  LineSettings settings;
+  settings.stop_bits = 1;
+#ifdef _WIN32
+  EXPECT_EQ(ResolveLineSettings(settings).stop_bits, QSerialPort::OneAndHalfStop);
+#else
+  // termios has no 1.5 stop bits; Qt would silently send 1.
+  EXPECT_THROW(ResolveLineSettings(settings), SerialError);
+#endif
 }
 
 }  // namespace

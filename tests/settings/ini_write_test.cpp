@@ -1,9 +1,8 @@
 // Writing: the file's bytes before, one WriteInteger, the exact bytes after.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <ctime>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,16 +156,18 @@ TEST_P(SameValue, LeavesTheFileUntouched) {
   const fs::path file = dir / "Config.ini";
   WriteBytes(file, c.bytes);
   // An old modification time, so that any rewrite would show.
-  const struct timespec old_times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old_times, 0), 0);
+  const fs::file_time_type old_time = fs::last_write_time(file) - std::chrono::hours(24 * 365);
+  fs::last_write_time(file, old_time);
+#ifndef _WIN32
   const ino_t inode = InodeOf(file);
+#endif
 
   IniFile(file).WriteInteger(c.section, c.key, c.value);
 
-  struct stat after {};
-  ASSERT_EQ(::stat(file.c_str(), &after), 0);
-  EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
-  EXPECT_EQ(after.st_ino, inode);
+  EXPECT_EQ(fs::last_write_time(file), old_time);
+#ifndef _WIN32
+  EXPECT_EQ(InodeOf(file), inode);
+#endif
   EXPECT_EQ(ReadBytes(file), c.bytes);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/ini_file.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/scratch_directory.h"
 
@@ -41,10 +44,23 @@ inline void WriteBytes(const fs::path& path, std::string_view bytes) {
   ASSERT_TRUE(out.good()) << path;
 }
 
+#ifndef _WIN32
 inline ino_t InodeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
   return info.st_ino;
+}
+#endif
+
+// What the write threw: its message, or "no error".
+inline std::string WriteErrorOf(IniFile& ini, std::string_view section, std::string_view key,
+                                int value) {
+  try {
+    ini.WriteInteger(section, key, value);
+  } catch (const IniWriteError& e) {
+    return e.what();
+  }
+  return "no error";
 }
 
 // Shows bytes as C string escapes, so that a failed comparison shows CR, LF and GBK bytes.

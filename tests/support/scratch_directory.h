@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -14,12 +15,24 @@ class ScratchDirectory {
  public:
   // prefix names the directory's owner, to tell leftovers apart.
   explicit ScratchDirectory(std::string_view prefix = "lumoset") {
+#ifdef _WIN32
+    // No mkdtemp: a random name, made only if nothing stands there yet.
+    std::mt19937 generator{std::random_device{}()};
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          std::filesystem::temp_directory_path() /
+          (std::string(prefix) + "-" + std::to_string(generator() % 1000000000u));
+      if (std::filesystem::create_directory(candidate)) path_ = candidate;
+    }
+    if (path_.empty()) throw std::system_error(EEXIST, std::generic_category(), "scratch");
+#else
     std::string pattern =
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
     }
     path_ = pattern;
+#endif
   }
   ~ScratchDirectory() {
     std::error_code ignored;
