@@ -18,6 +18,13 @@ struct FileContent {
   Status status = Status::kMissing;
   std::string bytes;
   struct stat info {};  // of the file read, for its permissions and owner
+
+  // A result without bytes: missing or unreadable.
+  static FileContent Failed(Status status) {
+    FileContent content;
+    content.status = status;
+    return content;
+  }
 };
 
 // for_writing also asks for write permission, so that a file the system would refuse to

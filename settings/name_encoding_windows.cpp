@@ -9,14 +9,15 @@ namespace {
 
 constexpr UINT kGbkCodePage = 936;
 
-// UTF-16 of utf8, refusing what is not valid UTF-8 (cut sequences, overlong forms, surrogates).
-std::optional<std::wstring> Widen(std::string_view utf8) {
-  const int length = static_cast<int>(utf8.size());
+// UTF-16 of bytes in code_page, refusing what is not valid there (for UTF-8: cut sequences,
+// overlong forms, surrogates; for GBK: bytes that form no character).
+std::optional<std::wstring> Widen(std::string_view bytes, UINT code_page) {
+  const int length = static_cast<int>(bytes.size());
   const int wide_length =
-      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+      MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
   if (wide_length <= 0) return std::nullopt;
   std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, wide.data(),
+  if (MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, bytes.data(), length, wide.data(),
                           wide_length) != wide_length) {
     return std::nullopt;
   }
@@ -51,30 +52,16 @@ std::string Narrow(const std::wstring& wide) {
   return utf8;
 }
 
-// UTF-16 of code page 936 bytes, refusing bytes that form no GBK character.
-std::optional<std::wstring> FromGbk(std::string_view gbk) {
-  const int length = static_cast<int>(gbk.size());
-  const int wide_length =
-      MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk.data(), length, nullptr, 0);
-  if (wide_length <= 0) return std::nullopt;
-  std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
-  if (MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk.data(), length, wide.data(),
-                          wide_length) != wide_length) {
-    return std::nullopt;
-  }
-  return wide;
-}
-
 }  // namespace
 
 std::optional<std::string> DecodeText(std::string_view stored, Encoding encoding) {
   if (stored.empty()) return std::string();
   if (stored.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   if (encoding == Encoding::kUtf8) {
-    if (!Widen(stored)) return std::nullopt;
+    if (!Widen(stored, CP_UTF8)) return std::nullopt;
     return std::string(stored);
   }
-  const std::optional<std::wstring> wide = FromGbk(stored);
+  const std::optional<std::wstring> wide = Widen(stored, kGbkCodePage);
   if (!wide) return std::nullopt;
   return Narrow(*wide);
 }
@@ -82,7 +69,7 @@ std::optional<std::string> DecodeText(std::string_view stored, Encoding encoding
 std::optional<std::string> EncodeName(std::string_view utf8, Encoding encoding) {
   if (utf8.empty()) return std::string();
   if (utf8.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
-  const std::optional<std::wstring> wide = Widen(utf8);
+  const std::optional<std::wstring> wide = Widen(utf8, CP_UTF8);
   if (!wide) return std::nullopt;
   if (encoding == Encoding::kUtf8) return std::string(utf8);
   return ToGbk(*wide);
