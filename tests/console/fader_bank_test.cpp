@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <chrono>
 #include <thread>
 
@@ -49,6 +51,18 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   // An idle console: start-up's run of waits is over, so the switch's first wait is a whole one.
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(2 * kDelayMs)));
 
+  // When each frame was handed to the port: its log line appears right after. Measured on the
+  // sending side, the gap between two frames does not shrink when the far end reads late.
+  std::vector<Clock::time_point> sent;
+  int last_counted_line = form_->Memo1->document()->lastBlock().blockNumber();
+  QObject::connect(form_->Memo1, &QPlainTextEdit::textChanged, [&] {
+    const QTextBlock line = form_->Memo1->document()->lastBlock();
+    if (line.blockNumber() != last_counted_line && line.text().startsWith(SentLine({}))) {
+      last_counted_line = line.blockNumber();
+      sent.push_back(Clock::now());
+    }
+  });
+
   const Clock::time_point start = Clock::now();
   form_->RadioButtons[31]->click();
   const Clock::duration switching = Clock::now() - start;
@@ -59,7 +73,8 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   // fader 2's frame leaves after 2 delays, fader 4's after 5, the switch takes 16 + 2.
   EXPECT_GE(Milliseconds(frames[0].time - start), 0.8 * 2 * kDelayMs);
   EXPECT_GE(Milliseconds(frames[1].time - start), 0.8 * 5 * kDelayMs);
-  EXPECT_GE(Milliseconds(frames[1].time - frames[0].time), 0.8 * 3 * kDelayMs);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_GE(Milliseconds(sent[1] - sent[0]), 0.8 * 3 * kDelayMs);
   EXPECT_GE(Milliseconds(switching), 0.8 * 18 * kDelayMs);
 
   EXPECT_EQ(form_->CurrentPage, 31);
