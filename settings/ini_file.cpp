@@ -34,6 +34,23 @@ std::optional<StoredNames> NamesInFile(std::string_view section, std::string_vie
   return StoredNames{std::move(*stored_section), std::move(*stored_key)};
 }
 
+// The entry's stored value as take(stored bytes, the file's encoding) reads it; nothing when the
+// file, the entry or a name the file can hold is missing.
+template <typename Take>
+auto ReadStoredValue(const std::filesystem::path& path, std::string_view section,
+                     std::string_view key, Take take)
+    -> decltype(take(std::string_view(), ini::Encoding::kGbk)) {
+  const ini::FileContent file = ini::ReadRegularFile(path, /*for_writing=*/false);
+  if (file.status != ini::FileContent::Status::kRead) return std::nullopt;
+  const ini::Encoding encoding = ini::EncodingOf(file.bytes);
+  const std::optional<StoredNames> names = NamesInFile(section, key, encoding);
+  if (!names) return std::nullopt;
+  const std::optional<std::string_view> stored =
+      ini::FindStoredValue(file.bytes, names->section, names->key);
+  if (!stored) return std::nullopt;
+  return take(*stored, encoding);
+}
+
 // The value as the file stores it.
 std::string StoredValueOf(const std::variant<int, std::string>& value, ini::Encoding encoding) {
   if (const int* number = std::get_if<int>(&value)) return std::to_string(*number);
@@ -54,14 +71,11 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
   try {
-    const ini::FileContent file = ini::ReadRegularFile(path_, /*for_writing=*/false);
-    if (file.status != ini::FileContent::Status::kRead) return defaultValue;
-    const std::optional<StoredNames> names = NamesInFile(section, key, ini::EncodingOf(file.bytes));
-    if (!names) return defaultValue;
-    const std::optional<std::string_view> stored =
-        ini::FindStoredValue(file.bytes, names->section, names->key);
-    if (!stored) return defaultValue;
-    return ini::ParseProfileInteger(ini::ProfileStringOf(*stored)).value_or(defaultValue);
+    return ReadStoredValue(path_, section, key,
+                           [](std::string_view stored, ini::Encoding) {
+                             return ini::ParseProfileInteger(ini::ProfileStringOf(stored));
+                           })
+        .value_or(defaultValue);
   } catch (const std::exception&) {
     return defaultValue;  // out of memory: reads never fail
   }
@@ -70,15 +84,10 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
 std::optional<std::string> IniFile::ReadString(std::string_view section,
                                                std::string_view key) const {
   try {
-    const ini::FileContent file = ini::ReadRegularFile(path_, /*for_writing=*/false);
-    if (file.status != ini::FileContent::Status::kRead) return std::nullopt;
-    const ini::Encoding encoding = ini::EncodingOf(file.bytes);
-    const std::optional<StoredNames> names = NamesInFile(section, key, encoding);
-    if (!names) return std::nullopt;
-    const std::optional<std::string_view> stored =
-        ini::FindStoredValue(file.bytes, names->section, names->key);
-    if (!stored) return std::nullopt;
-    return ini::TextOf(*stored, encoding);
+    return ReadStoredValue(path_, section, key,
+                           [](std::string_view stored, ini::Encoding encoding) {
+                             return ini::TextOf(stored, encoding);
+                           });
   } catch (const std::exception&) {
     return std::nullopt;  // out of memory: reads never fail
   }
