@@ -12,9 +12,11 @@
 #include <QStyle>
 #include <utility>
 
+#include "app/activity_log.h"
 #include "app/editable_selector.h"
 #include "app/group_box_style.h"
 #include "app/handler_guard.h"
+#include "app/label_fit.h"
 #include "app/window_placement.h"
 #include "console/fader.h"
 #include "console/page_button.h"
@@ -100,6 +102,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(geometry);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FitLabelText(*label);  // a fallback font may be wider than the designed one
   return label;
 }
 
@@ -224,6 +227,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   // The log grows by a line a frame for a whole show; an undo history of every append would
   // grow beside it for nothing.
   Memo1->setUndoRedoEnabled(false);
+  LimitLogLines(*Memo1);
 
   // Page strip: RadioButton n selects page n-1, channels 16(n-1)+1 ... 16n; created in number
   // order, so the strip's tab order is the page index.

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <filesystem>
 
+#include "app/cjk_font_check.h"
 #include "tests/app/test_support.h"
 
 namespace {
@@ -64,6 +66,18 @@ TEST(ConsoleMain, ClosingRunsFormDestroyOnce) {
     EXPECT_TRUE(form.close());  // not again
     EXPECT_FALSE(std::filesystem::exists(config));
   });
+}
+
+// A launcher shows no standard error: without a Chinese font, the log says what to install.
+TEST(ConsoleMain, LogsAMissingChineseFont) {
+  QPlainTextEdit log;
+  LogIfNoChineseFont(log, {QStringLiteral("WenQuanYi Micro Hei")});
+  EXPECT_TRUE(log.toPlainText().isEmpty());
+  LogIfNoChineseFont(log, {});
+  const QString shown = log.toPlainText();
+  EXPECT_TRUE(shown.contains("no installed font has Chinese characters")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("fonts-wqy-microhei")) << shown.toStdString();
+  EXPECT_EQ(log.document()->blockCount(), 1);
 }
 
 }  // namespace
