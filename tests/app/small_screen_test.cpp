@@ -51,13 +51,13 @@ TEST_P(SmallScreenTest, EveryControlCanBeBroughtIntoView) {
   FormEnvironment form_environment = environment.Get();
   form_environment.availableGeometry = [available = row.available] { return available; };
   TForm1 form(std::move(form_environment));
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-
-  // The whole window, its frame included, lies on the screen.
+  // The whole window, its frame included, lies on the screen (where it is put before it is
+  // shown: the test's screen is not the one described).
   EXPECT_TRUE(row.available.contains(QRect(form.pos(), form.size().grownBy(kFrameAllowance))))
       << "window at " << form.x() << "," << form.y() << ", " << form.width() << " x "
       << form.height();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   auto* area = form.findChild<QScrollArea*>();
   if (row.fits) {
     EXPECT_EQ(area, nullptr);
