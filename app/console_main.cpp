@@ -42,13 +42,18 @@ int RunConsole(int& argc, char** argv) {
   // The folder of Config.ini.
   const QString folder = QCoreApplication::applicationDirPath();
   SingleConsole single(folder);
-  if (single.ClaimFolder() == SingleConsole::Claim::kRunning) {
-    if (single.BringRunningToFront(kRunningConsoleAnswer)) return 0;
-    std::fprintf(stderr,
-                 "DMX512Lumoset: a console started from %s is running but does not answer; "
-                 "close it before starting another from this folder.\n",
-                 qUtf8Printable(QDir::toNativeSeparators(folder)));
-    return 1;
+  switch (single.ClaimFolder(kRunningConsoleAnswer)) {
+    case SingleConsole::Claim::kFirst:
+    case SingleConsole::Claim::kUnguarded:
+      break;
+    case SingleConsole::Claim::kBroughtToFront:
+      return 0;
+    case SingleConsole::Claim::kNoAnswer:
+      std::fprintf(stderr,
+                   "DMX512Lumoset: a console started from %s is running but does not answer; "
+                   "close it before starting another from this folder.\n",
+                   qUtf8Printable(QDir::toNativeSeparators(folder)));
+      return 1;
   }
   return RunMainWindow(FormEnvironment::Default(), [&single](TForm1& form) {
     single.SetWindow(&form);

@@ -51,18 +51,38 @@ SingleConsole::SingleConsole(const QString& folder) : name_(SingleConsoleName(fo
 
 SingleConsole::~SingleConsole() = default;
 
-SingleConsole::Claim SingleConsole::ClaimFolder() {
+SingleConsole::Claim SingleConsole::ClaimFolder(std::chrono::milliseconds timeout) {
+  const QDeadlineTimer deadline(timeout);
+  for (;;) {
+    switch (TakeLock()) {
+      case Lock::kTaken:
+        Listen();
+        return Claim::kFirst;
+      case Lock::kUnavailable:
+        return Claim::kUnguarded;
+      case Lock::kHeld:
+        if (AskToComeToFront()) return Claim::kBroughtToFront;
+        break;
+    }
+    if (deadline.hasExpired()) return Claim::kNoAnswer;
+    QThread::msleep(100);  // the running console may not be listening yet, or be ending
+  }
+}
+
+SingleConsole::Lock SingleConsole::TakeLock() {
   lock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name_ + ".lock"));
   // Stale only when its process is gone, however long a show has run.
   lock_->setStaleLockTime(0);
-  if (!lock_->tryLock(0)) {
-    if (lock_->error() == QLockFile::LockFailedError) return Claim::kRunning;
-    std::fprintf(stderr,
-                 "DMX512Lumoset: cannot create %s; a second console from this folder would not "
-                 "be stopped.\n",
-                 qUtf8Printable(QDir::toNativeSeparators(lock_->fileName())));
-    return Claim::kUnguarded;
-  }
+  if (lock_->tryLock(0)) return Lock::kTaken;
+  if (lock_->error() == QLockFile::LockFailedError) return Lock::kHeld;
+  std::fprintf(stderr,
+               "DMX512Lumoset: cannot create %s; a second console from this folder would not "
+               "be stopped.\n",
+               qUtf8Printable(QDir::toNativeSeparators(lock_->fileName())));
+  return Lock::kUnavailable;
+}
+
+void SingleConsole::Listen() {
   // Only a console that crashed can have left a server of this name: this process holds the lock.
   QLocalServer::removeServer(name_);
   server_ = std::make_unique<QLocalServer>();
@@ -74,7 +94,16 @@ SingleConsole::Claim SingleConsole::ClaimFolder() {
                  "bringing this one to the front.\n",
                  qUtf8Printable(server_->errorString()));
   }
-  return Claim::kFirst;
+}
+
+bool SingleConsole::AskToComeToFront() const {
+  QLocalSocket socket;
+  socket.connectToServer(name_);
+  if (!socket.waitForConnected(kExchangeMs)) return false;
+  socket.write(kRaiseRequest);
+  while (!socket.canReadLine() && socket.waitForReadyRead(kExchangeMs)) {
+  }
+  return socket.canReadLine() && socket.readLine() == kRaisedReply;
 }
 
 void SingleConsole::Answer() {
@@ -91,20 +120,4 @@ void SingleConsole::Answer() {
       socket->disconnectFromServer();
     });
   }
-}
-
-bool SingleConsole::BringRunningToFront(std::chrono::milliseconds timeout) {
-  const QDeadlineTimer deadline(timeout);
-  do {
-    QLocalSocket socket;
-    socket.connectToServer(name_);
-    if (socket.waitForConnected(kExchangeMs)) {
-      socket.write(kRaiseRequest);
-      while (!socket.canReadLine() && socket.waitForReadyRead(kExchangeMs)) {
-      }
-      if (socket.canReadLine() && socket.readLine() == kRaisedReply) return true;
-    }
-    QThread::msleep(100);  // the running console may not be listening yet
-  } while (!deadline.hasExpired());
-  return false;
 }

@@ -25,22 +25,26 @@ class SingleConsole : public QObject {
  public:
   enum class Claim {
     kFirst,      // no other console of the folder runs: this one does, and answers later starts
-    kRunning,    // another console of the folder runs
     kUnguarded,  // no lock can be had here (no writable temporary folder): run, unguarded
+    kBroughtToFront,  // another console of the folder runs and has come to the front
+    kNoAnswer,        // another console of the folder runs but did not answer within the time
   };
 
   explicit SingleConsole(const QString& folder);
   ~SingleConsole() override;
 
-  // Claims the folder for this process.
-  Claim ClaimFolder();
-  // For kRunning: asks the running console to bring its window to the front, trying again
-  // while it is still starting; true once it has answered.
-  bool BringRunningToFront(std::chrono::milliseconds timeout);
+  // Claims the folder for this process or, while another console holds it, asks that one to
+  // bring its window to the front; tries again for up to timeout while the other is still
+  // starting, or takes the folder over once the other has ended.
+  Claim ClaimFolder(std::chrono::milliseconds timeout);
   // The window a later start brings to the front (with a message box it shows, if any).
   void SetWindow(QWidget* window) { window_ = window; }
 
  private:
+  enum class Lock { kTaken, kHeld, kUnavailable };
+  Lock TakeLock();
+  void Listen();
+  bool AskToComeToFront() const;
   void Answer();
 
   QString name_;

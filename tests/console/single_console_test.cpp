@@ -1,6 +1,6 @@
 // One console per folder, with the real program started twice: a second start from the same
 // folder brings the running console to the front and ends; another folder runs its own; a
-// console killed outright leaves nothing that stops the next start.
+// console killed outright, or one that is ending, leaves nothing that stops the next start.
 #include "app/single_console.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -121,6 +122,17 @@ TEST(SingleConsoleTest, AConsoleKilledOutrightDoesNotStopTheNextStart) {
   ASSERT_TRUE(folder.HeldBy(*next));
   ExpectBroughtToFront(folder);  // and it answers on the server name the killed one had
   EXPECT_EQ(next->state(), QProcess::Running);
+}
+
+// As while the running console is closing: its lock is still held, it answers no more.
+TEST(SingleConsoleTest, AStartWaitingOnAClosingConsoleRunsOnceItHasEnded) {
+  const ConsoleFolder folder;
+  auto closing = std::make_unique<QLockFile>(folder.LockFile());
+  ASSERT_TRUE(closing->tryLock(0));
+  const auto next = folder.Start();
+  ASSERT_FALSE(next->waitForFinished(1000)) << "gave up at once";
+  closing.reset();  // the closing console has ended
+  EXPECT_TRUE(folder.HeldBy(*next));
 }
 
 TEST(SingleConsoleTest, TheNameFollowsTheFolderNotItsSpelling) {
