@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -165,6 +166,12 @@ void EditableSelector::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // The selector's own drop-down taking the focus is no leaving.
   if (typingFreely_ && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
+}
+
+void EditableSelector::initStyleOption(QStyleOptionComboBox* option) const {
+  QComboBox::initStyleOption(option);
+  // The arrow keys change a selection: it must be plain which selector has them.
+  if (hasFocus()) option->state |= QStyle::State_KeyboardFocusChange;
 }
 
 void EditableSelector::HighlightTextIfFocused() {

@@ -5,13 +5,16 @@
 // - typing completes to the first item that the typed text begins (letter case ignored), with the
 //   completed part highlighted; text that begins no item leaves no item selected (index -1);
 // - Enter never adds an item;
-// - it can switch between an editable drop-down and a fixed list.
+// - it can switch between an editable drop-down and a fixed list;
+// - with the keyboard focus it shows the focus however it got it (Tab, a click, from code),
+//   where styles show it only after a key moved it.
 
 #include <QComboBox>
 
 class QFocusEvent;
 class QInputMethodEvent;
 class QKeyEvent;
+class QStyleOptionComboBox;
 
 class EditableSelector : public QComboBox {
   Q_OBJECT
@@ -48,6 +51,7 @@ class EditableSelector : public QComboBox {
   void focusOutEvent(QFocusEvent* event) override;
   // Text committed by an input method (Chinese, for one) is typed like a key's text.
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void initStyleOption(QStyleOptionComboBox* option) const override;
 
  private:
   // Fits Qt's fresh line edit to the rules above (no completer, no insertion on Enter).
