@@ -113,6 +113,10 @@ bool EditableSelector::IsFixedList() const { return !isEditable(); }
 
 void EditableSelector::TypeFreely() { typingFreely_ = isEditable(); }
 
+bool EditableSelector::TypesWithoutCompletion() const {
+  return typingFreely_ || (keepsTypedText_ && isEditable() && ItemIndex() == -1);
+}
+
 void EditableSelector::FinishFreeTyping() {
   typingFreely_ = false;
   if (ItemIndex() != -1) return;
@@ -134,7 +138,8 @@ void EditableSelector::ConfigureLineEdit() {
 
 void EditableSelector::keyPressEvent(QKeyEvent* event) {
   if (isEditable()) {
-    if (typingFreely_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (TypesWithoutCompletion() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
       event->accept();
       FinishFreeTyping();
       return;
@@ -165,7 +170,7 @@ void EditableSelector::focusInEvent(QFocusEvent* event) {
 void EditableSelector::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // The selector's own drop-down taking the focus is no leaving.
-  if (typingFreely_ && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
+  if (TypesWithoutCompletion() && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
 }
 
 void EditableSelector::initStyleOption(QStyleOptionComboBox* option) const {
@@ -205,7 +210,7 @@ void EditableSelector::TypeText(const QString& typed) {
     ScopedFlag guard(handlingKey_);
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const QString prefix = edit->text().left(start) + typed;
-    const int match = typingFreely_ ? -1 : FirstItemBeginning(prefix);
+    const int match = TypesWithoutCompletion() ? -1 : FirstItemBeginning(prefix);
     if (match >= 0) {
       const QString item = itemText(match);
       setCurrentIndex(match);

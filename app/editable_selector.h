@@ -42,6 +42,12 @@ class EditableSelector : public QComboBox {
   void TypeFreely();
   bool IsTypingFreely() const { return typingFreely_; }
 
+  // From now on, text typed freely stays as typed whenever the user comes back to it (a click,
+  // Tab, the focus from code, selecting it again): while no item is selected, typing completes
+  // nothing, and Enter or leaving selects only an item the text names exactly, as at the end of
+  // free typing.
+  void KeepTypedTextAsTyped() { keepsTypedText_ = true; }
+
  signals:
   void Changed();
 
@@ -68,8 +74,11 @@ class EditableSelector : public QComboBox {
   int FirstItemBeginning(const QString& prefix) const;
   // Ends free typing: the text selects the item it names, if any.
   void FinishFreeTyping();
+  // What the user types now goes in as typed, without completion.
+  bool TypesWithoutCompletion() const;
 
   // True while this class itself changes the line edit's text in answer to a key.
   bool handlingKey_ = false;
   bool typingFreely_ = false;
+  bool keepsTypedText_ = false;
 };

@@ -175,6 +175,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
                             QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
                             QStringLiteral("38400"), QStringLiteral("115200")},
                            4);
+  // A rate not in the list is typed; coming back to it must not complete it to a listed one.
+  ComboBox7->KeepTypedTextAsTyped();
   ComboBox8 = MakeSelector(GroupBox6, "ComboBox8", {80, 61, 105, 21},
                            {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
                             QStringLiteral("Mark"), QStringLiteral("Space")},
