@@ -113,6 +113,34 @@ bool EditableSelector::IsFixedList() const { return !isEditable(); }
 
 void EditableSelector::TypeFreely() { typingFreely_ = isEditable(); }
 
+void EditableSelector::showPopup() {
+  if (itemSource_) ReplaceItemsKeepingSelection(itemSource_());
+  QComboBox::showPopup();
+}
+
+void EditableSelector::ReplaceItemsKeepingSelection(const QStringList& items) {
+  QStringList current;
+  for (int i = 0; i < count(); ++i) current << itemText(i);
+  if (items == current) return;
+  const int index = ItemIndex();
+  const QString text = Text();
+  QLineEdit* edit = lineEdit();
+  const int cursor = edit ? edit->cursorPosition() : 0;
+  const int selectionStart = edit ? edit->selectionStart() : -1;
+  const int selectionLength = edit ? int(edit->selectedText().size()) : 0;
+  // None of these reports activated() or textEdited(): no Changed().
+  clear();
+  addItems(items);
+  setCurrentIndex(index >= 0 ? int(items.indexOf(text)) : -1);
+  if (edit == nullptr || currentIndex() >= 0) return;
+  edit->setText(text);
+  if (selectionStart >= 0) {
+    edit->setSelection(selectionStart, selectionLength);
+  } else {
+    edit->setCursorPosition(cursor);
+  }
+}
+
 bool EditableSelector::TypesWithoutCompletion() const {
   return typingFreely_ || (keepsTypedText_ && isEditable() && ItemIndex() == -1);
 }

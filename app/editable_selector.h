@@ -6,10 +6,14 @@
 //   completed part highlighted; text that begins no item leaves no item selected (index -1);
 // - Enter never adds an item;
 // - it can switch between an editable drop-down and a fixed list;
+// - it may take its items afresh each time its list opens (the serial ports present now);
 // - with the keyboard focus it shows the focus however it got it (Tab, a click, from code),
 //   where styles show it only after a key moved it.
 
 #include <QComboBox>
+#include <QStringList>
+#include <functional>
+#include <utility>
 
 class QFocusEvent;
 class QInputMethodEvent;
@@ -48,6 +52,12 @@ class EditableSelector : public QComboBox {
   // free typing.
   void KeepTypedTextAsTyped() { keepsTypedText_ = true; }
 
+  // Each time the list opens, the items are those source gives then. What is selected stays
+  // selected, typed text stays as typed, and a selected item that is gone stays as typed text
+  // (a fixed list selects nothing then); none of it is a change.
+  void SetItemSource(std::function<QStringList()> source) { itemSource_ = std::move(source); }
+  void showPopup() override;
+
  signals:
   void Changed();
 
@@ -74,6 +84,7 @@ class EditableSelector : public QComboBox {
   int FirstItemBeginning(const QString& prefix) const;
   // Ends free typing: the text selects the item it names, if any.
   void FinishFreeTyping();
+  void ReplaceItemsKeepingSelection(const QStringList& items);
   // What the user types now goes in as typed, without completion.
   bool TypesWithoutCompletion() const;
 
@@ -81,4 +92,5 @@ class EditableSelector : public QComboBox {
   bool handlingKey_ = false;
   bool typingFreely_ = false;
   bool keepsTypedText_ = false;
+  std::function<QStringList()> itemSource_;
 };
