@@ -43,7 +43,7 @@ void Fader::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Fader::timerEvent(QTimerEvent* event) {
-  // The repeat's only timer: a step is due. It is due only to a press still held.
+  // A repeated step may be due; it is due only to a press still held.
   if (pressed_ && PressTakenAway()) {
     EndPress();
     return;
@@ -82,10 +82,9 @@ void Fader::EndPress() {
     watchedWindow_->removeEventFilter(this);
     watchedWindow_ = nullptr;
   }
-  if (!pressed_) return;
   pressed_ = false;
   // QScrollBar's own release handling: stops the repeat, lets the thumb go and repaints; it
-  // does nothing when no part is pressed.
+  // does nothing when no part is pressed, as the rest does nothing when nothing is held.
   QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton,
                       Qt::NoButton, Qt::NoModifier);
   QScrollBar::mouseReleaseEvent(&release);
