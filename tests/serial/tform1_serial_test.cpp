@@ -352,11 +352,11 @@ TEST_P(RateTypingTest, DigitsStayAsTypedUntilEnterOrLeaving) {
   EXPECT_EQ(form_->ComboBox7->ItemIndex(), row.item);
   EXPECT_EQ(form_->ComboBox7->IsFixedList(), row.item > 0);
   EXPECT_EQ(form_->Comm1->BaudRate(), row.rate);
-  // Once finished, typing completes again.
+  // Once finished, a typed rate is still retyped as typed: no completion to 38400.
   if (row.item == -1 && row.last == Qt::Key_Return) {
     form_->ComboBox7->lineEdit()->selectAll();
     QTest::keyClick(form_->ComboBox7, '3');
-    EXPECT_EQ(form_->ComboBox7->Text(), "38400");
+    EXPECT_EQ(form_->ComboBox7->Text(), "3");
   }
 }
 
