@@ -189,8 +189,8 @@ struct TypedTextRow {
 
 void PrintTo(const TypedTextRow& row, std::ostream* out) { *out << row.what; }
 
-constexpr char kPortError[] = "打开串口出错，请确定串口\r是否存在或者被占用！";
-constexpr char kBaudWarning[] = "波特率设定有误\r 请重新输入";
+constexpr char kPortError[] = "打开串口出错，请确定串口\n是否存在或者被占用！";
+constexpr char kBaudWarning[] = "波特率设定有误\n 请重新输入";
 constexpr ConsoleTest::Ports kNoPorts = ConsoleTest::Ports::kNone;
 
 const TypedTextRow kTypedTextRows[] = {
@@ -310,7 +310,7 @@ TEST_P(NoPortTest, StartUpEndsWithThePortErrorAndThePortClosed) {
   Start(GetParam().ports);
 
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("打开串口出错，请确定串口\r是否存在或者被占用！"));
+  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("打开串口出错，请确定串口\n是否存在或者被占用！"));
   EXPECT_EQ(form_->ComboBox6->Text(), QString());
   EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
   EXPECT_FALSE(form_->Comm1->IsOpen());

@@ -190,7 +190,7 @@ TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
   form_->ComboBox7->SetItemIndex(0);  // "输入"
   const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, QString::fromUtf8("波特率设定有误\r 请重新输入"));
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8("波特率设定有误\n 请重新输入"));
   EXPECT_EQ(boxes[0].text_lines, 2) << "the carriage return shows as a line break";
   EXPECT_EQ(boxes[0].title, QString::fromUtf8("警告"));
   EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
@@ -222,7 +222,7 @@ TEST_P(WindowOpenFailureTest, ShowsThePortErrorAndChangesNothing) {
 
   const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
   ASSERT_EQ(boxes.size(), 1u) << GetParam().what;
-  EXPECT_EQ(boxes[0].text, QString::fromUtf8("打开串口出错，请确定串口\r是否存在或者被占用！"));
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8("打开串口出错，请确定串口\n是否存在或者被占用！"));
   EXPECT_EQ(boxes[0].text_lines, 2);
   EXPECT_EQ(boxes[0].title, "Velmora");
   EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
