@@ -319,7 +319,7 @@ TEST(IniSymlink, RelativeLinkStaysALink) {
 
   IniFile ini(link);
   EXPECT_EQ(ini.ReadInteger("DMXControl", "通道1", -1), 10);
-  ini.WriteInteger("DMXControl", "通道1", 20);
+  ini.WriteSettings({{"DMXControl", "通道1", 20}});
 
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), fs::path("real/target.ini"));
@@ -339,7 +339,7 @@ TEST(IniSymlink, ChainOfLinksReplacesTheLastTarget) {
   fs::create_symlink(dir / "b" / "real.ini", dir / "a" / "middle.ini");
   fs::create_symlink("a/middle.ini", dir / "Config.ini");
 
-  IniFile(dir / "Config.ini").WriteInteger("DMXControl", "通道1", 30);
+  IniFile(dir / "Config.ini").WriteSettings({{"DMXControl", "通道1", 30}});
 
   EXPECT_TRUE(fs::is_symlink(dir / "Config.ini"));
   EXPECT_TRUE(fs::is_symlink(dir / "a" / "middle.ini"));
@@ -355,7 +355,7 @@ TEST(IniSymlink, DanglingLinkCreatesItsTarget) {
   fs::create_symlink("real/new.ini", link);
   IniFile ini(link);
   EXPECT_EQ(ini.ReadInteger("S", "k", -1), -1);
-  ini.WriteInteger("S", "k", 1);
+  ini.WriteSettings({{"S", "k", 1}});
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadBytes(dir / "real" / "new.ini"), "[S]\r\nk=1\r\n");
 }
@@ -377,7 +377,7 @@ TEST(IniReplace, PermissionsKept) {
   for (const mode_t mode : {0600u, 0640u, 0664u, 0604u}) {
     WriteBytes(file, "[S]\r\nk=0\r\n");
     ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-    IniFile(file).WriteInteger("S", "k", static_cast<int>(mode));
+    IniFile(file).WriteSettings({{"S", "k", static_cast<int>(mode)}});
     EXPECT_EQ(ModeOf(file), mode);
     EXPECT_EQ(IniFile(file).ReadInteger("S", "k", -1), static_cast<int>(mode));
   }
@@ -390,7 +390,7 @@ TEST(IniReplace, OwnerKeptWhereAllowed) {
   WriteBytes(file, "[S]\r\nk=0\r\n");
   ASSERT_EQ(::chown(file.c_str(), kUnprivilegedUid, kUnprivilegedGid), 0);
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  IniFile(file).WriteInteger("S", "k", 1);
+  IniFile(file).WriteSettings({{"S", "k", 1}});
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, kUnprivilegedUid);
@@ -405,7 +405,7 @@ TEST(IniReplace, NewFileFollowsTheUmask) {
     for (const mode_t mask : {022u, 027u, 077u}) {
       ::umask(mask);
       const fs::path file = dir / ("Config" + std::to_string(mask) + ".ini");
-      IniFile(file).WriteInteger("S", "k", 1);
+      IniFile(file).WriteSettings({{"S", "k", 1}});
       struct stat info {};
       if (::stat(file.c_str(), &info) != 0) return "stat failed";
       modes += std::to_string(info.st_mode & 0777) + " ";
@@ -426,7 +426,7 @@ TEST(IniReplace, ReplacesTheFileInOneRename) {
   const int reader = ::open(file.c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
   const ino_t before = InodeOf(file);
-  IniFile(file).WriteInteger("DMXControl", "通道1", 99);
+  IniFile(file).WriteSettings({{"DMXControl", "通道1", 99}});
   EXPECT_NE(InodeOf(file), before);
   std::string old(kOld.size(), '\0');
   EXPECT_EQ(::pread(reader, old.data(), old.size(), 0), static_cast<ssize_t>(kOld.size()));

@@ -66,7 +66,7 @@ TEST(IniWriteFailure, NameWithoutGbkCharacterIsFineInAUtf8File) {
   const fs::path file = dir / "Config.ini";
   WriteBytes(file, "\xEF\xBB\xBF[S]\r\n");
   IniFile ini(file);
-  ini.WriteInteger("S", "\xF0\x9F\x98\x80", 1);
+  ini.WriteSettings({{"S", "\xF0\x9F\x98\x80", 1}});
   EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF[S]\r\n\xF0\x9F\x98\x80=1\r\n");
   EXPECT_EQ(ini.ReadInteger("S", "\xF0\x9F\x98\x80", -1), 1);
 }
