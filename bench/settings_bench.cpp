@@ -16,11 +16,11 @@
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
 #include "console/settings_keys.h"
-#include "settings/atomic_replace.h"
 #include "settings/file_reader.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
 #include "settings/name_encoding.h"
+#include "settings/unflushed_replace.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -125,8 +125,7 @@ void WriteOneIntegerUnflushed(benchmark::State& state) {
   for (auto _ : state) {
     value = value == 0 ? 1 : 0;
     const ChannelUpdate update = UpdateChannel(Fixture().path(), key, value);
-    ini::ReplaceFileAtomically(Fixture().path(), *update.updated, &update.file.info,
-                               ini::Flush::kCacheOnly);
+    ini::ReplaceFileUnflushed(Fixture().path(), *update.updated, &update.file.info);
   }
 }
 
