@@ -43,8 +43,6 @@ class IniFile {
   // also removes the temporary files that killed or cut-off replacements left beside it.
   void WriteSettings(const std::vector<Setting>& settings);
 
-  const std::filesystem::path& path() const { return path_; }
-
  private:
   std::filesystem::path path_;
   bool leftoversRemoved_ = false;

@@ -167,9 +167,4 @@ TEST(IniRead, ValueCutAt2047Bytes) {
   EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), 7);
 }
 
-TEST(IniRead, PathAccessor) {
-  const IniFile ini(fs::path("/some/where/Config.ini"));
-  EXPECT_EQ(ini.path(), fs::path("/some/where/Config.ini"));
-}
-
 }  // namespace
