@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -25,6 +26,13 @@ const std::string kOld =
     "1=10\r\n; keep me\r\n";
 
 std::string Expected(const fs::path& path) { return "Unable to write to " + path.string(); }
+
+// What channel 1 reads in file and what a write of 11 to key gives: "<read> | <error>".
+std::string ReadThenWrite(const fs::path& file, std::string_view key) {
+  IniFile ini(file);
+  return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
+         WriteErrorOf(ini, "DMXControl", key, 11);
+}
 
 std::vector<std::string> NamesIn(const fs::path& dir) {
   std::vector<std::string> names;
@@ -109,9 +117,7 @@ TEST(IniWriteFailure, ReadOnlyFileIsNotReplaced) {
 
   const ChildResult result = RunInChild([&]() -> std::string {
     if (!DropRoot()) return "cannot give up root";
-    IniFile ini(file);
-    return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
-           WriteErrorOf(ini, "DMXControl", "通道1", 11);
+    return ReadThenWrite(file, "通道1");
   });
 
   ASSERT_TRUE(result.exited);
@@ -138,9 +144,7 @@ TEST(IniWriteFailure, UnreadableFileGivesDefaultsAndIsNeverReplaced) {
 
   const ChildResult result = RunInChild([&]() -> std::string {
     if (!DropRoot()) return "cannot give up root";
-    IniFile ini(file);
-    return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
-           WriteErrorOf(ini, "DMXControl", "通道2", 11);
+    return ReadThenWrite(file, "通道2");
   });
   ::chmod(file.c_str(), 0600);
 
@@ -262,9 +266,7 @@ TEST(IniWriteFailure, ReadOnlyFileSystem) {
             0) {
       return "skip";
     }
-    IniFile ini(file);
-    return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
-           WriteErrorOf(ini, "DMXControl", "通道1", 11);
+    return ReadThenWrite(file, "通道1");
   });
   ASSERT_TRUE(result.exited);
   if (result.output == "skip") GTEST_SKIP() << "no private mount namespace here";
