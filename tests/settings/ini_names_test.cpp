@@ -7,6 +7,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -56,10 +57,7 @@ TEST_P(BadNames, AreNotWritten) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadNames, testing::ValuesIn(kBadNames),
-                         [](const testing::TestParamInfo<BadName>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, BadNames, testing::ValuesIn(kBadNames), NameFromName());
 
 TEST(IniWriteFailure, NameWithoutGbkCharacterIsFineInAUtf8File) {
   ScratchDir dir;

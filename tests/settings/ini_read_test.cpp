@@ -5,6 +5,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -122,10 +123,7 @@ TEST_P(ReadRules, FindsTheEntry) {
   EXPECT_EQ(IniFile(file).ReadInteger(c.section, c.key, kDefault), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReadRules, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ReadRules, testing::ValuesIn(kReadCases), NameFromName());
 
 TEST(IniRead, MissingFileGivesEveryDefault) {
   ScratchDir dir;

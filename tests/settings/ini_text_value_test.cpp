@@ -8,6 +8,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ TEST_P(TextRead, Row) {
   EXPECT_EQ(IniFile(path).ReadString("S", "k"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TextRead, ::testing::ValuesIn(kTextReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextRead, ::testing::ValuesIn(kTextReadCases), NameFromName());
 
 struct TextWriteCase {
   const char* name;
@@ -98,8 +98,7 @@ TEST_P(TextWrite, Row) {
   EXPECT_EQ(file.ReadString("S", "k"), GetParam().reads_back ? GetParam().text : std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TextWrite, ::testing::ValuesIn(kTextWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextWrite, ::testing::ValuesIn(kTextWriteCases), NameFromName());
 
 TEST(WriteSettings, EntriesOfSeveralSectionsAndKindsInOneFile) {
   ScratchDir dir;

@@ -9,6 +9,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -123,10 +124,7 @@ TEST_P(WriteFixture, ChangesOnlyTheEntry) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"}) << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WriteFixture, testing::ValuesIn(kWriteCases),
-                         [](const testing::TestParamInfo<WriteCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, WriteFixture, testing::ValuesIn(kWriteCases), NameFromName());
 
 // Writing the value already stored: no write at all, not even a rename of the same bytes.
 struct SameValueCase {
@@ -172,10 +170,7 @@ TEST_P(SameValue, LeavesTheFileUntouched) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SameValue, testing::ValuesIn(kSameValueCases),
-                         [](const testing::TestParamInfo<SameValueCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, SameValue, testing::ValuesIn(kSameValueCases), NameFromName());
 
 TEST(IniWrite, StoredTextThatReadsAsTheValueIsStillRewrittenInDecimal) {
   ScratchDir dir;
