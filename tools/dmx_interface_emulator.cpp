@@ -73,10 +73,11 @@ int Usage(std::FILE* out) {
 
 class Emulator {
  public:
+  // Nothing is forwarded before the first change: the bridge sends the box's starting universe
+  // (512 slots at 0) itself once it is connected, and a forward of its own here would reach
+  // olad a second time whenever the bridge connects first.
   Emulator(PseudoTerminal& line, bool log, UniverseSink& sink)
-      : line_(line), log_(log), sink_(sink) {
-    ForwardUniverse();
-  }
+      : line_(line), log_(log), sink_(sink) {}
 
   // Returns false once the interface end cannot be read any more.
   bool TakeWhatArrived() {
