@@ -37,16 +37,16 @@ TEST_F(ConsoleTest, FreshStartShowsTheDefaultsAndCreatesTheFileAtTheFirstWrite) 
   EXPECT_EQ(form_->ComboBox6->ItemIndex(), 0);
   EXPECT_EQ(form_->Comm1->CommName(), QString::fromStdString(line_.path()));
   EXPECT_EQ(form_->ComboBox7->Text(), "9600");
-  EXPECT_EQ(form_->Comm1->BaudRate(), 9600);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 9600);
   EXPECT_EQ(form_->ComboBox2->Text(), "512");
   EXPECT_EQ(form_->ComboBox4->Text(), "90us");
   EXPECT_EQ(form_->ComboBox5->Text(), "30us");
   // 8-N-1 (selector indexes).
-  EXPECT_EQ(form_->Comm1->Parity(), 0);
-  EXPECT_EQ(form_->Comm1->ByteSize(), 3);
-  EXPECT_EQ(form_->Comm1->StopBits(), 0);
-  EXPECT_FALSE(form_->Comm1->OutxXonXoffFlow());
-  EXPECT_FALSE(form_->Comm1->InxXonXoffFlow());
+  EXPECT_EQ(form_->Comm1->Settings().parity, 0);
+  EXPECT_EQ(form_->Comm1->Settings().byte_size, 3);
+  EXPECT_EQ(form_->Comm1->Settings().stop_bits, 0);
+  EXPECT_FALSE(form_->Comm1->Settings().outx_xon_xoff_flow);
+  EXPECT_FALSE(form_->Comm1->Settings().inx_xon_xoff_flow);
   EXPECT_EQ(CheckedPages(), std::vector<int>{0});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(1));
   EXPECT_EQ(FaderPositions(), std::vector<int>(16, 255));
@@ -123,7 +123,7 @@ TEST_F(ConsoleTest, TypedPortAndRateSavedAtShutDownComeBackAndOpenWithoutABox) {
   EXPECT_EQ(form_->ComboBox6->Text(), path);
   EXPECT_EQ(form_->ComboBox6->ItemIndex(), -1);
   EXPECT_EQ(form_->ComboBox7->Text(), "250000");
-  EXPECT_EQ(form_->Comm1->BaudRate(), 250000);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 250000);
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
 

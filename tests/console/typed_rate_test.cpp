@@ -48,7 +48,7 @@ TEST_P(TypedRateTest, RetypedRateStaysAsTypedAndOpensTheLine) {
     QTest::keyClick(rate, Qt::Key_Return);
   }
   ASSERT_EQ(rate->Text(), "25000");
-  ASSERT_EQ(form_->Comm1->BaudRate(), 25000);
+  ASSERT_EQ(form_->Comm1->Settings().baud_rate, 25000);
 
   row.comeBack(*form_);
   ASSERT_TRUE(rate->hasFocus());
@@ -59,7 +59,7 @@ TEST_P(TypedRateTest, RetypedRateStaysAsTypedAndOpensTheLine) {
   EXPECT_EQ(rate->Text(), QString::fromLatin1(row.digits));
   EXPECT_EQ(rate->ItemIndex(), -1);
   EXPECT_FALSE(rate->IsFixedList());
-  EXPECT_EQ(form_->Comm1->BaudRate(), QString::fromLatin1(row.digits).toInt());
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, QString::fromLatin1(row.digits).toInt());
   form_->BtnSwitch->click();
   ASSERT_TRUE(form_->Comm1->IsOpen());
   termios line{};

@@ -69,8 +69,8 @@ class LineFaultTest : public testing::Test {
  protected:
   LineFaultTest() {
     // Pacing 0 ms: no selected mark-after-break time.
-    IniFile(config_).WriteInteger(settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex,
-                                  -1);
+    IniFile(config_).WriteSettings(
+        {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1}});
   }
 
   // Start-up with port as the only port of the machine.
