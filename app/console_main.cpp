@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
@@ -14,10 +17,36 @@
 
 namespace {
 
+constexpr char kQtTranslationName[] = "lumoset_qt_translation";
+
 // How long a second start waits for the running console of its folder to answer.
 constexpr std::chrono::seconds kRunningConsoleAnswer{10};
 
 }  // namespace
+
+int InstallQtTranslations(const QLocale& locale) {
+  // Owned by the application, so they live as long as it; deleting one uninstalls it.
+  for (QTranslator* old : qApp->findChildren<QTranslator*>(QString::fromLatin1(kQtTranslationName),
+                                                           Qt::FindDirectChildrenOnly)) {
+    delete old;
+  }
+  const QStringList folders = {
+      QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  int installed = 0;
+  for (const char* catalogue : {"qtbase", "qtserialport"}) {
+    for (const QString& folder : folders) {
+      auto translator = std::make_unique<QTranslator>(qApp);
+      if (!translator->load(locale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+        continue;
+      translator->setObjectName(QString::fromLatin1(kQtTranslationName));
+      QCoreApplication::installTranslator(translator.release());
+      ++installed;
+      break;
+    }
+  }
+  return installed;
+}
 
 void SetUpApplication() {
   // Only the application name: a display name would be appended to every window title on some
@@ -25,6 +54,7 @@ void SetUpApplication() {
   // QApplication::applicationDisplayName() falls back to this name.
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
+  InstallQtTranslations(QLocale::system());
   WarnIfNoChineseFont();
 }
 

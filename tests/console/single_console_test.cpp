@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <memory>
+#include <vector>
 
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
@@ -38,8 +39,8 @@ class ConsoleFolder {
     EXPECT_TRUE(QFile::copy(QStringLiteral(LUMOSET_CONSOLE_PROGRAM), program));
     namespace keys = settings_keys;
     IniFile config(directory_.filePath(QStringLiteral("Config.ini")).toStdString());
-    const IniFile::Setting settings[] = {{keys::kConnect, keys::kPortIndex, -1},
-                                         {keys::kConnect, keys::kPortName, line_.path()}};
+    const std::vector<IniFile::Setting> settings = {
+        {keys::kConnect, keys::kPortIndex, -1}, {keys::kConnect, keys::kPortName, line_.path()}};
     config.WriteSettings(settings);
   }
 
