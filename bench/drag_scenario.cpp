@@ -11,7 +11,7 @@
 #include "bench/console_scenarios.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
-#include "console/fader.h"
+#include "app/fader.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "console/page_button.h"
+#include "app/page_button.h"
 
 namespace {
 

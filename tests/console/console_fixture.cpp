@@ -8,8 +8,8 @@
 
 #include "app/editable_selector.h"
 #include "app/handler_guard.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "protocol/frame_decoder.h"
 #include "settings/ini_file.h"
 

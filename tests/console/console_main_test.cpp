@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "app/editable_selector.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "tests/console/console_fixture.h"
 
 namespace {

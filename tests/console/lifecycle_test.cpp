@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/editable_selector.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "serial/serial_link.h"
 #include "tests/console/console_fixture.h"
 #include "tests/console/read_only_directory.h"

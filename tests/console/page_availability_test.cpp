@@ -9,7 +9,7 @@
 #include <ostream>
 #include <vector>
 
-#include "console/page_button.h"
+#include "app/page_button.h"
 
 namespace {
 

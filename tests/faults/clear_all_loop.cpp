@@ -8,8 +8,8 @@
 
 #include "app/handler_guard.h"
 #include "app/tform1.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "tests/faults/helper_modes.h"
 
 int RunClearAllLoop(const std::filesystem::path& config, unsigned seed) {

@@ -17,7 +17,7 @@
 
 #include "app/editable_selector.h"
 #include "app/link_texts.h"
-#include "console/fader.h"
+#include "app/fader.h"
 #include "console/settings_keys.h"
 #include "protocol/frame_decoder.h"
 #include "serial/serial_link.h"

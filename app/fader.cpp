@@ -1,4 +1,4 @@
-#include "console/fader.h"
+#include "app/fader.h"
 
 Fader::Fader(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
   setRange(kMinimum, kMaximum);
