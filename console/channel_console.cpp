@@ -80,10 +80,11 @@ bool ChannelConsole::MoveChannel(int channel, int position, const void* origin) 
 }
 
 // Every fader of the page, each followed by a wait: the page start-up restores and the page a
-// switch shows are loaded alike.
-void ChannelConsole::LoadPage(int page, const void* origin) {
+// switch shows are loaded alike. The moves are the console's own (no origin): every surface,
+// the one that asked for the page included, must follow them.
+void ChannelConsole::LoadPage(int page) {
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
-    SetPosition(i, store_.ReadPosition(::ChannelOf(page, i)), origin);
+    SetPosition(i, store_.ReadPosition(::ChannelOf(page, i)), nullptr);
     Pace();
   }
 }
@@ -95,7 +96,7 @@ void ChannelConsole::ShowPage(int page, const void* origin) {
   DeferringStoreFailures([&] {
     current_page_ = page;
     for (ConsoleObserver* observer : observers_) observer->PageShown(page, origin);
-    LoadPage(page, origin);
+    LoadPage(page);
   });
 }
 
@@ -104,7 +105,7 @@ void ChannelConsole::ClearAll(const void* origin) {
   store_.WriteAllPositions(channel_layout::kRestPosition);
   ShowPage(0, origin);
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
-    SetPosition(i, channel_layout::kRestPosition, origin);
+    SetPosition(i, channel_layout::kRestPosition, nullptr);
   }
 }
 
@@ -140,7 +141,7 @@ void ChannelConsole::Restore(const StoredConsole& stored) {
   for (ConsoleObserver* observer : observers_) observer->LineSettingsChanged(nullptr);
   DeferringStoreFailures([&] {
     ShowPage(ValidPageOr0(stored.page));
-    LoadPage(current_page_, nullptr);
+    LoadPage(current_page_);
   });
 }
 

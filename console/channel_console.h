@@ -35,8 +35,9 @@ class FrameSink {
   virtual void Send(const Bytes& frame) = 0;
 };
 
-// What every surface hears. origin is what the surface passed to the operation (nullptr for the
-// console's own steps, start-up and page loads), so that a surface can tell its own requests.
+// What every surface hears. origin is what the surface passed to the operation, so that a
+// surface can tell its own requests (and not echo its own move back). The moves of a page load
+// or a clear-all are the console's own: their origin is nullptr.
 class ConsoleObserver {
  public:
   virtual ~ConsoleObserver() = default;
@@ -107,7 +108,7 @@ class ChannelConsole {
  private:
   // Sets the fader's position and, when it changed, runs the move's steps.
   void SetPosition(int fader_index, int position, const void* origin);
-  void LoadPage(int page, const void* origin);
+  void LoadPage(int page);
   void StorePosition(int channel, int position);
   void Pace();
   // Runs load: a store failing inside it lets the load go on, so that every fader gets its

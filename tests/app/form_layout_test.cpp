@@ -16,9 +16,9 @@
 #include <string>
 
 #include "app/editable_selector.h"
-#include "app/tform1.h"
 #include "app/fader.h"
 #include "app/page_button.h"
+#include "app/tform1.h"
 #include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
 

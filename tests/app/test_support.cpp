@@ -1,6 +1,7 @@
 #include "tests/app/test_support.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,8 +28,12 @@ std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action) {
   QObject::connect(&timer, &QTimer::timeout, [&shown] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    shown.push_back(
-        {box->text(), box->windowTitle(), int(box->icon()), int(box->standardButtons())});
+    ShownBox seen{box->text(), box->windowTitle(), int(box->icon()), int(box->standardButtons()),
+                  box->parentWidget()};
+    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      seen.text_lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
+    }
+    shown.push_back(seen);
     box->done(QMessageBox::Ok);
   });
   timer.start();

@@ -1,4 +1,4 @@
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "app/editable_selector.h"
-#include "app/handler_guard.h"
 #include "app/fader.h"
+#include "app/handler_guard.h"
 #include "app/page_button.h"
 #include "protocol/frame_decoder.h"
 #include "settings/ini_file.h"

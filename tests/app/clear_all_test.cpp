@@ -7,7 +7,7 @@
 #include <QTextBlock>
 
 #include "console/channel_layout.h"
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 namespace {
 

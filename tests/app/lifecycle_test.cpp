@@ -19,8 +19,8 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "serial/serial_link.h"
-#include "tests/console/console_fixture.h"
-#include "tests/console/read_only_directory.h"
+#include "tests/app/console_fixture.h"
+#include "tests/app/read_only_directory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "app/fader.h"
 #include "app/page_button.h"
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "app/editable_selector.h"
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 namespace {
 
