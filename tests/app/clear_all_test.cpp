@@ -1,10 +1,9 @@
-// Clear-all: the clear frame, every stored channel back to the bottom, page 1 shown, and a
-// level-0 frame (each after its pacing delay) for every fader that had to move.
+// Clear-all over the line: the clear frame, every channel back to the bottom in Config.ini,
+// page 1 shown, and a level-0 frame for every fader that had to move. Which faders send, and
+// when, is the console's rule (tests/console).
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 
 #include "console/channel_layout.h"
 #include "tests/app/console_fixture.h"
@@ -12,37 +11,6 @@
 namespace {
 
 const Bytes kClearAll{0xAC, 0x25, 0x26, 0x0C, 0x0D};
-
-TEST_F(ConsoleTest, ClearAllOnPage1SendsLevel0ForTheRaisedFadersOnly) {
-  StoreChannel(3, 0);
-  StoreChannel(5, 100);
-  Start();
-  Pick(form_->ComboBox5, 6);  // 70 ms: well above the line's latency
-  constexpr double kDelayMs = 70;
-  // When the first level-0 frame was handed to the port (its log line appears right after).
-  Clock::time_point firstSent{};
-  QObject::connect(form_->Memo1, &QPlainTextEdit::textChanged, [&] {
-    if (firstSent == Clock::time_point{} &&
-        form_->Memo1->document()->lastBlock().text() == SentLine(SetChannel(3, 0))) {
-      firstSent = Clock::now();
-    }
-  });
-
-  form_->Button1->click();
-
-  const std::vector<ArrivedFrame> frames = AwaitFrames(4);
-  ASSERT_EQ(
-      RawFrames(frames),
-      (std::vector<Bytes>{
-          {0xAC, 0x25, 0x26, 0x0F, 0x07, 0x0D}, kClearAll, SetChannel(3, 0), SetChannel(5, 0)}));
-  ASSERT_NE(firstSent, Clock::time_point{});
-  EXPECT_GE(Milliseconds(frames[3].time - firstSent), 0.8 * kDelayMs);
-  EXPECT_EQ(LogLines().mid(2), (QStringList{SentLine(kClearAll), SentLine(SetChannel(3, 0)),
-                                            SentLine(SetChannel(5, 0))}));
-  EXPECT_EQ(FaderPositions(), std::vector<int>(16, 255));
-  EXPECT_EQ(StoredChannel(3), 255);
-  EXPECT_EQ(StoredChannel(5), 255);
-}
 
 TEST_F(ConsoleTest, ClearAllFromPage20GoesBackToPage1WithEveryChannelAtTheBottom) {
   Store(config::kDmxConnect, config::kPage, 19);
@@ -59,6 +27,8 @@ TEST_F(ConsoleTest, ClearAllFromPage20GoesBackToPage1WithEveryChannelAtTheBottom
   // Faders 1 and 6 had to move on the way to page 1: level 0 for their new channels.
   EXPECT_EQ(RawFrames(AwaitFrames(3)),
             (std::vector<Bytes>{kClearAll, SetChannel(1, 0), SetChannel(6, 0)}));
+  EXPECT_EQ(LogLines().mid(1), (QStringList{SentLine(kClearAll), SentLine(SetChannel(1, 0)),
+                                            SentLine(SetChannel(6, 0))}));
   EXPECT_EQ(form_->CurrentPage, 0);
   EXPECT_EQ(CheckedPages(), std::vector<int>{0});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(1));

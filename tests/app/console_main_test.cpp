@@ -139,7 +139,7 @@ TEST_F(ConsoleMainTest, ComesBackAsItWasLeft) {
   });
   EXPECT_EQ(secondExit, 0);
   EXPECT_TRUE(boxes_.empty());
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
   EXPECT_EQ(recorder_.ByteCount(), sentByFirstRun) << "the second run sent nothing";
 }
 

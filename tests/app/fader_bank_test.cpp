@@ -1,14 +1,9 @@
 // The faders and the page strip over the line: a fader move sends its channel's level and
-// stores its position; a page switch relabels, loads the stored positions, sends only for the
-// faders that move, and keeps the box's pace.
+// stores its position in Config.ini; a page switch relabels, retags and loads the stored
+// positions.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <chrono>
-#include <thread>
 
 #include "app/fader.h"
 #include "app/page_button.h"
@@ -37,9 +32,9 @@ TEST_F(ConsoleTest, ThirdFaderOfPage2AtPosition100SendsChannel19AtLevel155) {
       << bytes;
 }
 
+// The page handler over the line; which faders send, and when, is the console's rule
+// (tests/console).
 TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove) {
-  Store(config::kDmxConnect, config::kMarkAfterBreakIndex, 1);
-  constexpr double kDelayMs = 20;
   // Page 1 as left: faders 2 and 3 raised.
   StoreChannel(2, 40);
   StoreChannel(3, 77);
@@ -48,35 +43,11 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   StoreChannel(499, 77);
   StoreChannel(500, 128);
   Start();
-  // An idle console: start-up's run of waits is over, so the switch's first wait is a whole one.
-  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(2 * kDelayMs)));
 
-  // When each frame was handed to the port: its log line appears right after. Measured on the
-  // sending side, the gap between two frames does not shrink when the far end reads late.
-  std::vector<Clock::time_point> sent;
-  int last_counted_line = form_->Memo1->document()->lastBlock().blockNumber();
-  QObject::connect(form_->Memo1, &QPlainTextEdit::textChanged, [&] {
-    const QTextBlock line = form_->Memo1->document()->lastBlock();
-    if (line.blockNumber() != last_counted_line && line.text().startsWith(SentLine({}))) {
-      last_counted_line = line.blockNumber();
-      sent.push_back(Clock::now());
-    }
-  });
-
-  const Clock::time_point start = Clock::now();
   form_->RadioButtons[31]->click();
-  const Clock::duration switching = Clock::now() - start;
 
-  const std::vector<ArrivedFrame> frames = AwaitFrames(2);
-  ASSERT_EQ(RawFrames(frames), (std::vector<Bytes>{SetChannel(498, 0), SetChannel(500, 127)}));
-  // Every fader loaded costs one delay, every fader that moves one more before its frame:
-  // fader 2's frame leaves after 2 delays, fader 4's after 5, the switch takes 16 + 2.
-  EXPECT_GE(Milliseconds(frames[0].time - start), 0.8 * 2 * kDelayMs);
-  EXPECT_GE(Milliseconds(frames[1].time - start), 0.8 * 5 * kDelayMs);
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_GE(Milliseconds(sent[1] - sent[0]), 0.8 * 3 * kDelayMs);
-  EXPECT_GE(Milliseconds(switching), 0.8 * 18 * kDelayMs);
-
+  ASSERT_EQ(RawFrames(AwaitFrames(2)),
+            (std::vector<Bytes>{SetChannel(498, 0), SetChannel(500, 127)}));
   EXPECT_EQ(form_->CurrentPage, 31);
   EXPECT_EQ(CheckedPages(), std::vector<int>{31});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(497));
@@ -93,28 +64,6 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   EXPECT_EQ(StoredChannel(497), 0);
 }
 
-TEST_F(ConsoleTest, PageWhosePositionsMatchTheFadersSendsAndWritesNothing) {
-  StoreChannel(1, 50);
-  StoreChannel(16, 0);
-  StoreChannel(17, 50);
-  StoreChannel(32, 0);
-  Start();
-  const std::string before = ConfigBytes();
-  struct stat beforeInfo {};
-  ASSERT_EQ(::stat(config_path_.c_str(), &beforeInfo), 0);
-
-  form_->RadioButtons[1]->click();
-
-  EXPECT_EQ(FaderLabelTexts(), LabelsFrom(17));
-  EXPECT_TRUE(LineStaysQuiet());
-  EXPECT_EQ(LogLines().size(), 1) << "only the open";
-  struct stat afterInfo {};
-  ASSERT_EQ(::stat(config_path_.c_str(), &afterInfo), 0);
-  EXPECT_EQ(ConfigBytes(), before);
-  EXPECT_EQ(afterInfo.st_mtim.tv_sec, beforeInfo.st_mtim.tv_sec);
-  EXPECT_EQ(afterInfo.st_mtim.tv_nsec, beforeInfo.st_mtim.tv_nsec);
-}
-
 TEST_F(ConsoleTest, FaderMovedWhilePortIsClosedIsStoredButNeverSent) {
   Start();
   form_->BtnSwitch->click();  // close
@@ -122,7 +71,7 @@ TEST_F(ConsoleTest, FaderMovedWhilePortIsClosedIsStoredButNeverSent) {
   EXPECT_EQ(StoredChannel(5), 10);
 
   form_->BtnSwitch->click();  // open again: nothing is sent afterwards either
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
   EXPECT_EQ(LogLines(), (QStringList{QString::fromUtf8("成功连接打开串口"),
                                      QString::fromUtf8("成功连接打开串口")}));
 }
