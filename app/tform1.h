@@ -80,6 +80,10 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   // button changes nothing. RadioButton1 has it from the design.
   void ConnectPageButton(PageButton* button);
 
+  // The console the window drives, for the other surfaces (a remote, a fader box): they call its
+  // operations and observe it as the window does, on the GUI thread.
+  ChannelConsole& Console() { return console_; }
+
   // Containers.
   QGroupBox* GroupBox1 = nullptr;
   QGroupBox* GroupBox5 = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include "app/editable_selector.h"
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "tests/app/console_fixture.h"
@@ -74,6 +75,44 @@ TEST_F(ConsoleTest, FaderMovedWhilePortIsClosedIsStoredButNeverSent) {
   EXPECT_TRUE(NothingMoreSent());
   EXPECT_EQ(LogLines(), (QStringList{QString::fromUtf8("成功连接打开串口"),
                                      QString::fromUtf8("成功连接打开串口")}));
+}
+
+}  // namespace
+
+namespace {
+
+// Another surface (a remote, a fader box) drives the same console: the window shows its acts.
+TEST_F(ConsoleTest, WindowMirrorsWhatAnotherSurfaceDoes) {
+  StoreChannel(50, 20);
+  Start();
+  const int remote = 0;
+
+  form_->Console().ShowPage(3, &remote);
+  ASSERT_TRUE(form_->Console().MoveChannel(52, 0, &remote));
+  form_->Console().SetChannelCount(1, &remote);
+  form_->Console().SetMarkAfterBreak(4, &remote);
+
+  EXPECT_EQ(CheckedPages(), std::vector<int>{3});
+  EXPECT_EQ(FaderLabelTexts(), LabelsFrom(49));
+  std::vector<int> positions(16, 255);
+  positions[1] = 20;
+  positions[3] = 0;
+  EXPECT_EQ(FaderPositions(), positions);
+  EXPECT_EQ(form_->ComboBox2->ItemIndex(), 1);
+  EXPECT_EQ(form_->ComboBox5->ItemIndex(), 4);
+  EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(16));
+  EXPECT_EQ(RawFrames(AwaitFrames(4)), (std::vector<Bytes>{SetChannel(50, 235),
+                                                           SetChannel(52, 255),
+                                                           {0xAC, 0x25, 0x26, 0x0B, 0x01, 0x0D},
+                                                           {0xAC, 0x25, 0x26, 0x0F, 0x05, 0x0D}}));
+  EXPECT_EQ(StoredChannel(52), 0);
+
+  // The window's own handlers go on from there.
+  form_->Faders[3]->SetPosition(10);
+  EXPECT_EQ(RawFrames(AwaitFrames(5)).back(), SetChannel(52, 245));
+  Quit();
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 3);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kChannelCountIndex), 1);
 }
 
 }  // namespace
