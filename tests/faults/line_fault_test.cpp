@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "app/editable_selector.h"
-#include "app/link_texts.h"
 #include "app/fader.h"
+#include "app/link_texts.h"
 #include "console/settings_keys.h"
 #include "protocol/frame_decoder.h"
 #include "serial/serial_link.h"
