@@ -130,12 +130,16 @@ void ConsoleTest::Quit() {
   });
 }
 
-std::vector<ArrivedFrame> ConsoleTest::AwaitFrames(std::size_t count) {
+std::vector<ArrivedFrame> ConsoleTest::WaitForFrames(std::size_t count) {
   const Clock::time_point deadline = Clock::now() + kArrivalTimeout;
   while (DecodeLine(recorder_.Chunks()).size() < count && Clock::now() < deadline) {
     recorder_.WaitForBytes(recorder_.ByteCount() + 1, 50ms);
   }
-  std::vector<ArrivedFrame> frames = DecodeLine(recorder_.Chunks());
+  return DecodeLine(recorder_.Chunks());
+}
+
+std::vector<ArrivedFrame> ConsoleTest::AwaitFrames(std::size_t count) {
+  std::vector<ArrivedFrame> frames = WaitForFrames(count);
   frames_seen_ = std::max(frames_seen_, frames.size());
   return frames;
 }
@@ -146,11 +150,7 @@ std::size_t ConsoleTest::FramesSent() const {
 
 std::vector<ArrivedFrame> ConsoleTest::AwaitSentFrames() {
   const std::size_t sent = FramesSent();
-  const Clock::time_point deadline = Clock::now() + kArrivalTimeout;
-  while (DecodeLine(recorder_.Chunks()).size() < sent && Clock::now() < deadline) {
-    recorder_.WaitForBytes(recorder_.ByteCount() + 1, 50ms);
-  }
-  std::vector<ArrivedFrame> frames = DecodeLine(recorder_.Chunks());
+  std::vector<ArrivedFrame> frames = WaitForFrames(sent);
   EXPECT_GE(frames.size(), sent) << "frames logged as sent that never arrived";
   return frames;
 }

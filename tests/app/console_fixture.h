@@ -108,6 +108,8 @@ class ConsoleTest : public ::testing::Test {
  private:
   // Frames the link took, by the log lines of the window and of the ones closed before it.
   std::size_t FramesSent() const;
+  // Every frame that has arrived once count have (or, for a hang, once the watchdog gives up).
+  std::vector<ArrivedFrame> WaitForFrames(std::size_t count);
   // Every frame sent once it has arrived (or, for a hang, once the watchdog gives up).
   std::vector<ArrivedFrame> AwaitSentFrames();
 
