@@ -25,6 +25,13 @@ int ChannelConsole::PacingDelayMs() const { return ::PacingDelayMs(mark_after_br
 
 void ChannelConsole::Pace() { clock_.Wait(PacingDelayMs()); }
 
+// Over a copy: an observer may add or remove observers while it is told.
+template <typename Message>
+void ChannelConsole::Tell(Message message) {
+  const std::vector<ConsoleObserver*> observers = observers_;
+  for (ConsoleObserver* observer : observers) message(*observer);
+}
+
 template <typename Load>
 void ChannelConsole::DeferringStoreFailures(Load load) {
   if (deferring_) {
@@ -60,9 +67,7 @@ void ChannelConsole::SetPosition(int fader_index, int position, const void* orig
   if (shown == position) return;
   shown = position;
   const int channel = ChannelOf(fader_index);
-  for (ConsoleObserver* observer : observers_) {
-    observer->FaderMoved(fader_index, channel, position, origin);
-  }
+  Tell([&](ConsoleObserver& o) { o.FaderMoved(fader_index, channel, position, origin); });
   Pace();
   sink_.Send(SetChannelFrame(channel, LevelOfPosition(position)));
   StorePosition(channel, position);
@@ -95,7 +100,7 @@ void ChannelConsole::ShowPage(int page, const void* origin) {
   if (page == current_page_ || page < 0 || page >= channel_layout::kPages) return;
   DeferringStoreFailures([&] {
     current_page_ = page;
-    for (ConsoleObserver* observer : observers_) observer->PageShown(page, origin);
+    Tell([&](ConsoleObserver& o) { o.PageShown(page, origin); });
     LoadPage(page);
   });
 }
@@ -113,7 +118,7 @@ void ChannelConsole::ClearAll(const void* origin) {
 // count of FF or a break or mark below the DMX512 minimum.
 void ChannelConsole::SetChannelCount(int index, const void* origin) {
   channel_count_index_ = index;
-  for (ConsoleObserver* observer : observers_) observer->LineSettingsChanged(origin);
+  Tell([&](ConsoleObserver& o) { o.LineSettingsChanged(origin); });
   if (index < 0) return;
   sink_.Send(ChannelCountFrame(index));
   ApplyPageAvailability();
@@ -121,14 +126,14 @@ void ChannelConsole::SetChannelCount(int index, const void* origin) {
 
 void ChannelConsole::SetBreak(int index, const void* origin) {
   break_index_ = index;
-  for (ConsoleObserver* observer : observers_) observer->LineSettingsChanged(origin);
+  Tell([&](ConsoleObserver& o) { o.LineSettingsChanged(origin); });
   if (index < 0) return;
   sink_.Send(BreakFrame(index));
 }
 
 void ChannelConsole::SetMarkAfterBreak(int index, const void* origin) {
   mark_after_break_index_ = index;
-  for (ConsoleObserver* observer : observers_) observer->LineSettingsChanged(origin);
+  Tell([&](ConsoleObserver& o) { o.LineSettingsChanged(origin); });
   if (index < 0) return;
   sink_.Send(MarkAfterBreakFrame(index));
 }
@@ -138,7 +143,7 @@ void ChannelConsole::Restore(const StoredConsole& stored) {
   channel_count_index_ = stored.channel_count_index;
   break_index_ = stored.break_index;
   mark_after_break_index_ = stored.mark_after_break_index;
-  for (ConsoleObserver* observer : observers_) observer->LineSettingsChanged(nullptr);
+  Tell([](ConsoleObserver& o) { o.LineSettingsChanged(nullptr); });
   DeferringStoreFailures([&] {
     ShowPage(ValidPageOr0(stored.page));
     LoadPage(current_page_);
@@ -147,5 +152,5 @@ void ChannelConsole::Restore(const StoredConsole& stored) {
 
 void ChannelConsole::ApplyPageAvailability() {
   ::ApplyPageAvailability(channel_count_index_, page_available_);
-  for (ConsoleObserver* observer : observers_) observer->PageAvailabilityChanged();
+  Tell([](ConsoleObserver& o) { o.PageAvailabilityChanged(); });
 }

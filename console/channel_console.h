@@ -111,6 +111,8 @@ class ChannelConsole {
   void LoadPage(int page);
   void StorePosition(int channel, int position);
   void Pace();
+  template <typename Message>
+  void Tell(Message message);
   // Runs load: a store failing inside it lets the load go on, so that every fader gets its
   // channel and position, and the first failure is raised once load is over. Inside another
   // load, the outer one raises it.

@@ -386,3 +386,25 @@ TEST(ConsoleObservers, HearAMoveBeforeItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// A surface that goes away while it is told (a fader box unplugged): the others are still told.
+TEST(ConsoleObservers, OneLeavingWhileToldLeavesTheOthersTold) {
+  ConsoleRig rig;
+  struct Leaving final : ConsoleObserver {
+    explicit Leaving(ChannelConsole& console) : console(console) {}
+    void FaderMoved(int, int, int, const void*) override { console.RemoveObserver(this); }
+    ChannelConsole& console;
+  } leaving(rig.console);
+  Heard heard;
+  rig.console.AddObserver(&leaving);
+  rig.console.AddObserver(&heard);
+
+  rig.console.MoveFader(0, 1);
+  rig.console.MoveFader(0, 2);
+
+  EXPECT_EQ(heard.events, (std::vector<std::string>{"fader 0 ch 1 at 1", "fader 0 ch 1 at 2"}));
+}
+
+}  // namespace
