@@ -20,14 +20,14 @@ int IniLevelStore::ReadPosition(int channel) const {
 }
 
 void IniLevelStore::WritePosition(int channel, int position) {
-  File().WriteInteger(kDmxControl, ChannelKey(channel), position);
+  File().WriteSettings({{kDmxControl, ChannelKey(channel), position}});
 }
 
 void IniLevelStore::WriteAllPositions(int position) {
-  std::vector<IniFile::Entry> entries;
-  entries.reserve(channel_layout::kChannels);
+  std::vector<IniFile::Setting> settings;
+  settings.reserve(channel_layout::kChannels);
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-    entries.push_back({ChannelKey(channel), position});
+    settings.push_back({kDmxControl, ChannelKey(channel), position});
   }
-  File().WriteIntegers(kDmxControl, entries);
+  File().WriteSettings(settings);
 }

@@ -8,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/editable_selector.h"
 #include "app/fader.h"
@@ -59,6 +64,46 @@ TEST(ConsoleMain, ApplicationTitleAndIcon) {
   EXPECT_EQ(QApplication::applicationName(), "DMX512Lumoset");
   EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
+
+// The path the write error names: the system's own separators (Qt gives '/' on Windows too).
+TEST(ConsoleMain, ConfigIniBesideTheProgramInTheSystemsPathForm) {
+  const std::filesystem::path config = FormEnvironment::Default().configPath;
+  EXPECT_EQ(QString::fromStdU16String(config.u16string()),
+            QDir::toNativeSeparators(QApplication::applicationDirPath() + "/Config.ini"));
+}
+
+struct LanguageRow {
+  QLocale locale;
+  const char* ok;    // the message box's OK button
+  const char* copy;  // the log's context menu, first entry that copies
+};
+
+void PrintTo(const LanguageRow& row, std::ostream* out) { *out << row.locale.name().toStdString(); }
+
+class QtTexts : public ::testing::TestWithParam<LanguageRow> {
+ protected:
+  ~QtTexts() override { InstallQtTranslations(QLocale::c()); }
+};
+
+TEST_P(QtTexts, FollowTheLanguage) {
+  InstallQtTranslations(GetParam().locale);
+  const std::vector<ShownBox> boxes = RunDismissingBoxes(
+      [] { QMessageBox(QMessageBox::Critical, "DMX512Lumoset", "text", QMessageBox::Ok).exec(); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].ok_text, QString::fromUtf8(GetParam().ok));
+
+  QPlainTextEdit log;
+  std::unique_ptr<QMenu> menu(log.createStandardContextMenu());
+  QStringList entries;
+  for (const QAction* action : menu->actions()) entries << action->text().section(u'\t', 0, 0);
+  EXPECT_TRUE(entries.contains(QString::fromUtf8(GetParam().copy)))
+      << entries.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QtTexts,
+                         ::testing::Values(LanguageRow{QLocale(QLocale::Chinese, QLocale::China),
+                                                       "确定", "复制(&C)"},
+                                           LanguageRow{QLocale::c(), "OK", "&Copy"}));
 
 TEST(ConsoleMain, ClosingRunsFormDestroyOnce) {
   TestEnvironment environment;
