@@ -6,6 +6,7 @@
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
+#include "app/midi_setup.h"
 #include "resources/artwork.h"
 
 void SetUpApplication() {
@@ -20,6 +21,7 @@ void SetUpApplication() {
 int RunMainWindow(FormEnvironment environment) {
   TForm1 Form1(std::move(environment));
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
+  const MidiSetup midi(Form1);
   Form1.show();
   return QApplication::exec();
 }

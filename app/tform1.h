@@ -126,6 +126,12 @@ class TForm1 : public QWidget {
   int CurrentPage = 0;
   std::unique_ptr<::IniFile> IniFile;
 
+ signals:
+  // For surfaces beside the window (a MIDI box): a fader change starts (by the mouse, the keys,
+  // a page load, clear-all or another surface), a page is being loaded.
+  void FaderChangeStarted(Fader* fader);
+  void PageLoadStarted(int page);
+
  protected:
   // Closing the window runs FormDestroy, once.
   void closeEvent(QCloseEvent* event) override;

@@ -66,6 +66,7 @@ void TForm1::StoreFaderPosition(const Fader* fader) {
 }
 
 void TForm1::ScrollBar1Change(Fader* sender) {
+  emit FaderChangeStarted(sender);
   pacing_.Wait(PacingDelay());
   SendFrame(SetChannelFrame(sender->Tag(), LevelOfPosition(sender->Position())));
   StoreFaderPosition(sender);
@@ -76,6 +77,7 @@ void TForm1::ScrollBar1Change(Fader* sender) {
 void TForm1::RadioButton1Click(PageButton* sender) {
   LoadDeferringWriteFailures([this, sender] {
     CurrentPage = sender->PageIndex();
+    emit PageLoadStarted(CurrentPage);
     for (int i = 0; i < kFaderCount; ++i) {
       const int channel = ChannelOf(CurrentPage, i);
       FaderLabels[i]->setText(QString::number(channel));

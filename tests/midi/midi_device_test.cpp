@@ -1,0 +1,226 @@
+// End to end without sound hardware: the real window over a pseudo-terminal line, its MIDI
+// through RtMidi to a fader box the test plays on a MIDI system of its own (a JACK server with
+// the dummy driver; ALSA's sequencer where the machine has one).
+#include <RtMidi.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/midi_settings_window.h"
+#include "app/midi_setup.h"
+#include "console/fader.h"
+#include "console/page_button.h"
+#include "settings/ini_file.h"
+#include "tests/console/console_fixture.h"
+#include "tests/support/jack_server.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kMidiTimeout = 20s;
+
+// Runs the window's events until done() or the timeout.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = Clock::now() + kMidiTimeout;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// The fader box: a port it plays from and one it hears on, as a USB box shows them.
+class FaderBox {
+ public:
+  FaderBox(RtMidi::Api api) : api_(api) { Plug(); }
+
+  void Plug() {
+    out_ = std::make_unique<RtMidiOut>(api_, "FaderBoxOut");
+    out_->openVirtualPort("faders");
+    in_ = std::make_unique<RtMidiIn>(api_, "FaderBoxIn");
+    in_->setCallback(&FaderBox::Heard, this);
+    in_->openVirtualPort("lights");
+  }
+  void Unplug() {
+    out_.reset();
+    in_.reset();
+  }
+  void Play(const std::vector<unsigned char>& message) { out_->sendMessage(&message); }
+  std::vector<std::vector<unsigned char>> Heard() {
+    const std::lock_guard lock(mutex_);
+    return heard_;
+  }
+  void Forget() {
+    const std::lock_guard lock(mutex_);
+    heard_.clear();
+  }
+
+ private:
+  static void Heard(double, std::vector<unsigned char>* message, void* self) {
+    auto* box = static_cast<FaderBox*>(self);
+    const std::lock_guard lock(box->mutex_);
+    box->heard_.push_back(*message);
+  }
+
+  RtMidi::Api api_;
+  std::unique_ptr<RtMidiOut> out_;
+  std::unique_ptr<RtMidiIn> in_;
+  std::mutex mutex_;
+  std::vector<std::vector<unsigned char>> heard_;
+};
+
+QString Listed(const QStringList& names, const QString& part) {
+  for (const QString& name : names) {
+    if (name.contains(part)) return name;
+  }
+  return {};
+}
+
+struct MidiSystem {
+  const char* what;
+  MidiLink::Api api;
+  RtMidi::Api rt_api;
+};
+
+class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<MidiSystem> {
+ protected:
+  void SetUp() override {
+    if (GetParam().api == MidiLink::Api::kAlsa) {
+      if (!std::filesystem::exists("/dev/snd/seq")) {
+        GTEST_SKIP() << "no ALSA sequencer (/dev/snd/seq) on this machine; the JACK case runs "
+                        "the same code path";
+      }
+    } else {
+      jack_ = std::make_unique<JackServer>();
+      if (!jack_->Installed()) GTEST_SKIP() << "jackd is not installed (script/bootstrap)";
+      ASSERT_TRUE(jack_->Ready()) << "jackd -d dummy did not come up";
+    }
+    box_ = std::make_unique<FaderBox>(GetParam().rt_api);
+  }
+  void TearDown() override {
+    midi_.reset();
+    if (form_) Quit();
+    box_.reset();
+  }
+
+  // The console started, its MIDI picked in MIDI设置 as the operator picks it.
+  void StartAndPick() {
+    Start();
+    midi_ = std::make_unique<MidiSetup>(*form_, GetParam().api);
+    midi_->OpenWindow();
+    MidiSettingsWindow* window = midi_->Window();
+    const QString input = Listed(midi_->Link().Inputs(), QStringLiteral("FaderBoxOut"));
+    const QString output = Listed(midi_->Link().Outputs(), QStringLiteral("FaderBoxIn"));
+    ASSERT_FALSE(input.isEmpty() || output.isEmpty()) << midi_->Link().Problem().toStdString();
+    window->InputBox->setCurrentIndex(window->InputBox->findText(input));
+    window->OutputBox->setCurrentIndex(window->OutputBox->findText(output));
+    ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
+    // On opening, the box is given every fader's value.
+    ASSERT_TRUE(PumpUntil([this] { return box_->Heard().size() >= 16; }));
+    box_->Forget();
+  }
+
+  std::vector<ArrivedFrame> PumpForFrames(std::size_t count) {
+    PumpUntil([&] { return DecodeLine(recorder_.Chunks()).size() >= count; });
+    return AwaitFrames(count);
+  }
+
+  std::unique_ptr<JackServer> jack_;
+  std::unique_ptr<FaderBox> box_;
+  std::unique_ptr<MidiSetup> midi_;
+};
+
+TEST_P(MidiDeviceTest, ControlChangeGivesTheFrameAndTheStoredPosition) {
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  box_->Play({0xB0, 2, 127});  // third fader to the top
+  EXPECT_EQ(RawFrames(PumpForFrames(1)), std::vector<Bytes>{SetChannel(3, 255)});
+  EXPECT_EQ(StoredChannel(3), 0);
+  EXPECT_EQ(LogLines().back(), SentLine(SetChannel(3, 255)));
+  EXPECT_TRUE(box_->Heard().empty()) << "the box's own move is not sent back";
+  // The choice is in Config.ini.
+  EXPECT_EQ(StoredText("MIDI", "输入设备"), midi_->Link().Input().toStdString());
+  EXPECT_EQ(StoredText("MIDI", "推子3"), "CC 1 2");
+}
+
+TEST_P(MidiDeviceTest, MouseMoveIsSentToTheBox) {
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  form_->Faders[4]->SetPosition(0);
+  ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
+  EXPECT_EQ(box_->Heard(), (std::vector<std::vector<unsigned char>>{{0xB0, 4, 127}}));
+}
+
+TEST_P(MidiDeviceTest, PageNoteSwitchesThePageAndTheBoxFollows) {
+  StoreChannel(17, 0);
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  box_->Play({0x90, 47, 127});
+  box_->Play({0x80, 47, 0});
+  ASSERT_TRUE(PumpUntil([this] { return CheckedPages() == std::vector<int>{1}; }));
+  EXPECT_EQ(FaderLabelTexts(), LabelsFrom(17));
+  EXPECT_EQ(RawFrames(PumpForFrames(1)), std::vector<Bytes>{SetChannel(17, 255)});
+  ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
+  EXPECT_EQ(box_->Heard(), (std::vector<std::vector<unsigned char>>{{0xB0, 0, 127}}));
+}
+
+TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  const QString input = midi_->Link().Input();
+  box_->Unplug();
+  midi_->Link().Poll();
+  midi_->Link().Poll();
+  const QString lost = QStringLiteral("MIDI设备已断开︰") + input;
+  EXPECT_EQ(LogLines().count(lost), 1);
+  box_->Plug();
+  midi_->Link().Poll();
+  ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
+  EXPECT_EQ(LogLines().back(), QStringLiteral("MIDI设备已连接︰") + input);
+  box_->Play({0xB0, 0, 127});
+  EXPECT_EQ(RawFrames(PumpForFrames(1)), std::vector<Bytes>{SetChannel(1, 255)});
+}
+
+TEST_P(MidiDeviceTest, StoredChoiceIsOpenedAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  const QString input = midi_->Link().Input();
+  midi_.reset();
+  Quit();
+  form_.reset();
+  Start();
+  midi_ = std::make_unique<MidiSetup>(*form_, GetParam().api);
+  EXPECT_EQ(midi_->Link().Input(), input);
+  EXPECT_TRUE(midi_->Link().InputOpen());
+  box_->Play({0xB0, 15, 0});
+  box_->Play({0xB0, 15, 127});
+  const std::vector<Bytes> frames = RawFrames(PumpForFrames(1));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), SetChannel(16, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, MidiDeviceTest,
+    ::testing::Values(MidiSystem{"Jack", MidiLink::Api::kJack, RtMidi::UNIX_JACK},
+                      MidiSystem{"Alsa", MidiLink::Api::kAlsa, RtMidi::LINUX_ALSA}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+using MidiConfigTest = ConsoleTest;
+
+TEST_F(MidiConfigTest, NoSectionMeansNoMidiAndNothingWritten) {
+  Start();
+  {
+    MidiSetup midi(*form_, MidiLink::Api::kJack);
+    EXPECT_TRUE(midi.Link().Input().isEmpty() && midi.Link().Output().isEmpty());
+    EXPECT_FALSE(midi.Link().InputOpen() || midi.Link().OutputOpen());
+  }
+  Quit();
+  EXPECT_EQ(ConfigBytes().find("[MIDI]"), std::string::npos);
+}
+
+}  // namespace
