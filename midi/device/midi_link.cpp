@@ -197,6 +197,7 @@ void MidiLink::Poll() {
 void MidiLink::OnMessage(double, std::vector<unsigned char>* message, void* self) {
   auto* link = static_cast<MidiLink*>(self);
   if (message == nullptr || message->empty()) return;
+  ++link->received_;
   if (link->inbox_.Push(MidiBytes(message->begin(), message->end()))) {
     QMetaObject::invokeMethod(link, &MidiLink::MessagesWaiting, Qt::QueuedConnection);
   }

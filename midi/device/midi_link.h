@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,8 @@ class MidiLink : public QObject, public MidiSender {
   bool OutputOpen() const;
 
   MidiInbox& Inbox() { return inbox_; }
+  // Messages the input has delivered since the link was made (any thread).
+  std::uint64_t MessagesReceived() const { return received_.load(); }
   // To the output; dropped while it is not open.
   void Send(const MidiBytes& message) override;
 
@@ -78,5 +82,6 @@ class MidiLink : public QObject, public MidiSender {
   QString input_;
   QString output_;
   MidiInbox inbox_;
+  std::atomic<std::uint64_t> received_{0};
   QTimer poll_;
 };

@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,7 @@ struct MidiSystem {
   const char* what;
   MidiLink::Api api;
   RtMidi::Api rt_api;
+  friend void PrintTo(const MidiSystem& system, std::ostream* out) { *out << system.what; }
 };
 
 class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<MidiSystem> {
@@ -125,9 +128,21 @@ class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<
     window->InputBox->setCurrentIndex(window->InputBox->findText(input));
     window->OutputBox->setCurrentIndex(window->OutputBox->findText(output));
     ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
+    ASSERT_TRUE(AwaitInputConnected());
     // On opening, the box is given every fader's value.
     ASSERT_TRUE(PumpUntil([this] { return box_->Heard().size() >= 16; }));
     box_->Forget();
+  }
+
+  // A JACK connection takes effect some cycles after it is made: a controller no target has is
+  // played until the console hears it.
+  bool AwaitInputConnected() {
+    const std::uint64_t before = midi_->Link().MessagesReceived();
+    return PumpUntil([&] {
+      box_->Play({0xBF, 119, 0});
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      return midi_->Link().MessagesReceived() > before;
+    });
   }
 
   std::vector<ArrivedFrame> PumpForFrames(std::size_t count) {
@@ -164,10 +179,11 @@ TEST_P(MidiDeviceTest, PageNoteSwitchesThePageAndTheBoxFollows) {
   ASSERT_NO_FATAL_FAILURE(StartAndPick());
   box_->Play({0x90, 47, 127});
   box_->Play({0x80, 47, 0});
-  ASSERT_TRUE(PumpUntil([this] { return CheckedPages() == std::vector<int>{1}; }));
+  ASSERT_TRUE(PumpUntil([this] { return CheckedPages() == std::vector<int>{1}; }))
+      << "heard " << midi_->Link().MessagesReceived();
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(17));
   EXPECT_EQ(RawFrames(PumpForFrames(1)), std::vector<Bytes>{SetChannel(17, 255)});
-  ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
+  ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); })) << "no feedback";
   EXPECT_EQ(box_->Heard(), (std::vector<std::vector<unsigned char>>{{0xB0, 0, 127}}));
 }
 
@@ -182,6 +198,7 @@ TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
   box_->Plug();
   midi_->Link().Poll();
   ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
+  ASSERT_TRUE(AwaitInputConnected());
   EXPECT_EQ(LogLines().back(), QStringLiteral("MIDI设备已连接︰") + input);
   box_->Play({0xB0, 0, 127});
   EXPECT_EQ(RawFrames(PumpForFrames(1)), std::vector<Bytes>{SetChannel(1, 255)});
@@ -197,6 +214,7 @@ TEST_P(MidiDeviceTest, StoredChoiceIsOpenedAtTheNextStart) {
   midi_ = std::make_unique<MidiSetup>(*form_, GetParam().api);
   EXPECT_EQ(midi_->Link().Input(), input);
   EXPECT_TRUE(midi_->Link().InputOpen());
+  ASSERT_TRUE(AwaitInputConnected());
   box_->Play({0xB0, 15, 0});
   box_->Play({0xB0, 15, 127});
   const std::vector<Bytes> frames = RawFrames(PumpForFrames(1));

@@ -22,7 +22,8 @@ class JackServer {
  public:
   // JACK_DEFAULT_SERVER is set to the new name for this process: every JACK client made after
   // this (RtMidi's too) reaches this server. Ready() tells whether it came up.
-  JackServer() {
+  // period: frames per cycle at 48 kHz; MIDI moves one cycle per hop.
+  explicit JackServer(int period = 256) {
     static std::atomic<int> serial{0};
     name_ = "lumoset-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
@@ -35,9 +36,12 @@ class JackServer {
         ::dup2(null, 1);
         ::dup2(null, 2);
       }
-      // A short period: MIDI moves one period per hop.
-      ::execl("/usr/bin/jackd", "jackd", "-n", name_.c_str(), "-r", "-d", "dummy", "-r", "48000",
-              "-p", "64", static_cast<char*>(nullptr));
+      // Synchronous (-S), with a client timeout far beyond any load: the server waits for every
+      // client each cycle instead of dropping the events of a client that is late, as it does
+      // on a busy machine without real-time scheduling (-r).
+      const std::string frames = std::to_string(period);
+      ::execl("/usr/bin/jackd", "jackd", "-n", name_.c_str(), "-r", "-S", "-t", "10000", "-d",
+              "dummy", "-r", "48000", "-p", frames.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     if (pid_ < 0) return;
