@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "console/page_button.h"
 #include "settings/ini_file.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/fader_box.h"
 #include "tests/support/jack_server.h"
 
 namespace {
@@ -40,46 +40,6 @@ bool PumpUntil(const std::function<bool()>& done) {
   }
   return true;
 }
-
-// The fader box: a port it plays from and one it hears on, as a USB box shows them.
-class FaderBox {
- public:
-  FaderBox(RtMidi::Api api) : api_(api) { Plug(); }
-
-  void Plug() {
-    out_ = std::make_unique<RtMidiOut>(api_, "FaderBoxOut");
-    out_->openVirtualPort("faders");
-    in_ = std::make_unique<RtMidiIn>(api_, "FaderBoxIn");
-    in_->setCallback(&FaderBox::Heard, this);
-    in_->openVirtualPort("lights");
-  }
-  void Unplug() {
-    out_.reset();
-    in_.reset();
-  }
-  void Play(const std::vector<unsigned char>& message) { out_->sendMessage(&message); }
-  std::vector<std::vector<unsigned char>> Heard() {
-    const std::lock_guard lock(mutex_);
-    return heard_;
-  }
-  void Forget() {
-    const std::lock_guard lock(mutex_);
-    heard_.clear();
-  }
-
- private:
-  static void Heard(double, std::vector<unsigned char>* message, void* self) {
-    auto* box = static_cast<FaderBox*>(self);
-    const std::lock_guard lock(box->mutex_);
-    box->heard_.push_back(*message);
-  }
-
-  RtMidi::Api api_;
-  std::unique_ptr<RtMidiOut> out_;
-  std::unique_ptr<RtMidiIn> in_;
-  std::mutex mutex_;
-  std::vector<std::vector<unsigned char>> heard_;
-};
 
 QString Listed(const QStringList& names, const QString& part) {
   for (const QString& name : names) {
