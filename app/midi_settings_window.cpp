@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -96,6 +97,11 @@ MidiSettingsWindow::MidiSettingsWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     if (const auto target = SelectedTarget()) emit UnbindAsked(*target);
   });
   connect(DefaultsButton, &QPushButton::clicked, this, &MidiSettingsWindow::DefaultsAsked);
+}
+
+void MidiSettingsWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  emit Hidden();
 }
 
 std::optional<MappingTarget> MidiSettingsWindow::SelectedTarget() const {

@@ -42,6 +42,12 @@ class MidiSettingsWindow : public QWidget {
   void LearnAsked(MappingTarget target);
   void UnbindAsked(MappingTarget target);
   void DefaultsAsked();
+  // The window was closed or hidden: a learning under way ends, so that a control moved later
+  // is not taken for the gesture.
+  void Hidden();
+
+ protected:
+  void hideEvent(QHideEvent* event) override;
 
  private:
   std::optional<MappingTarget> SelectedTarget() const;

@@ -114,6 +114,10 @@ void MidiSetup::OpenWindow() {
       mapping.Unbind(target);
       RunHandler(&form_, [&] { ChangeMapping(mapping); });
     });
+    connect(window, &MidiSettingsWindow::Hidden, this, [this] {
+      surface_.StopLearning();
+      window_->ShowLearning(std::nullopt);
+    });
     connect(window, &MidiSettingsWindow::DefaultsAsked, this,
             [this] { RunHandler(&form_, [&] { ChangeMapping(MidiMapping::Default()); }); });
   }

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -145,6 +147,24 @@ TEST_P(MidiDeviceTest, PageNoteSwitchesThePageAndTheBoxFollows) {
   EXPECT_EQ(RawFrames(PumpForFrames(1)), std::vector<Bytes>{SetChannel(17, 255)});
   ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); })) << "no feedback";
   EXPECT_EQ(box_->Heard(), (std::vector<std::vector<unsigned char>>{{0xB0, 0, 127}}));
+}
+
+TEST_P(MidiDeviceTest, LearntPageNoteIsStoredSwitchesAndLights) {
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  MidiSettingsWindow* window = midi_->Window();
+  const auto rows = window->MappingTable->findItems(QStringLiteral("页面3"), Qt::MatchExactly);
+  ASSERT_EQ(rows.size(), 1);
+  window->MappingTable->setCurrentItem(rows[0]);
+  window->LearnButton->click();
+  box_->Play({0x90, 60, 100});
+  box_->Play({0x80, 60, 0});
+  ASSERT_TRUE(PumpUntil([this] { return StoredText("MIDI", "页面3") == "Note 1 60"; }));
+  EXPECT_EQ(CheckedPages(), std::vector<int>{0}) << "the learning press switches nothing";
+  EXPECT_EQ(window->MappingTable->item(rows[0]->row(), 1)->text(), QStringLiteral("Note 1 60"));
+  box_->Play({0x90, 60, 100});
+  ASSERT_TRUE(PumpUntil([this] { return CheckedPages() == std::vector<int>{2}; }));
+  ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
+  EXPECT_EQ(box_->Heard().front(), (FaderBox::Message{0x90, 60, 127}));
 }
 
 TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
