@@ -2,10 +2,15 @@
 
 #include <RtMidi.h>
 
+#if !defined(_WIN32)
+#include <jack/jack.h>
+#endif
+
 #include <QMetaObject>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "midi/port_name_match.h"
 
@@ -36,6 +41,29 @@ RtMidi::Api RtApiOf(MidiLink::Api api) {
 void IgnoreDriverError(RtMidiError::Type, const std::string&, void*) {}
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// RtMidi's JACK client, made while no server runs, allocates a new buffer at each of its later
+// attempts to connect and frees only the last: it is made only once a server answers, and
+// remade rather than retried. libjack's own messages (a failed connect at every look) are left
+// out of standard error.
+bool JackServerAnswers() {
+#if defined(_WIN32)
+  return false;
+#else
+  static const bool quiet = [] {
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    return true;
+  }();
+  (void)quiet;
+  jack_client_t* probe = jack_client_open("DMX512Lumoset probe", JackNoStartServer, nullptr);
+  if (probe == nullptr) return false;
+  jack_client_close(probe);
+  return true;
+#endif
+}
+
+constexpr char kNoJackServer[] = "JACK server not running";
 
 QStringList ToQStringList(const std::vector<std::string>& names) {
   QStringList list;
@@ -76,8 +104,12 @@ MidiLink::~MidiLink() {
 
 bool MidiLink::MakeClients() {
   if (in_ && out_) return true;
+  const RtMidi::Api api = RtApiOf(api_);
+  if (api == RtMidi::UNIX_JACK && !JackServerAnswers()) {
+    problem_ = QString::fromLatin1(kNoJackServer);
+    return false;
+  }
   try {
-    const RtMidi::Api api = RtApiOf(api_);
     in_ = std::make_unique<RtMidiIn>(api, client_ + " in", kDriverQueue);
     in_->setErrorCallback(&IgnoreDriverError, nullptr);
     out_ = std::make_unique<RtMidiOut>(api, client_ + " out");
@@ -154,7 +186,8 @@ bool MidiLink::OpenOutput() {
     for (unsigned int i = 0; i < count; ++i) {
       if (out_->getPortName(i) != names[*index]) continue;
       out_->openPort(i, "MIDI out");
-      return out_->isPortOpen();
+      output_just_opened_ = out_->isPortOpen();
+      return output_just_opened_;
     }
   } catch (const RtMidiError&) {
   }
@@ -171,6 +204,14 @@ void MidiLink::Send(const MidiBytes& message) {
 }
 
 void MidiLink::Poll() {
+  // With nothing open, the clients are made anew: a JACK server that stopped and started again
+  // is reached by new clients only.
+  if (!InputOpen() && !OutputOpen() && RtApiOf(api_) == RtMidi::UNIX_JACK) {
+    in_.reset();
+    out_.reset();
+  }
+  // An output opened before this poll (OpenOutput sets it anew for one opened now).
+  const bool opened_before = std::exchange(output_just_opened_, false);
   QString lost;
   if (!input_.isEmpty()) {
     const bool listed = FindPort(ListedInputs(), input_.toStdString()).has_value();
@@ -192,6 +233,7 @@ void MidiLink::Poll() {
     }
   }
   if (!lost.isEmpty()) emit DeviceLost(lost);
+  if (opened_before && OutputOpen()) emit OutputOpened();
 }
 
 void MidiLink::OnMessage(double, std::vector<unsigned char>* message, void* self) {

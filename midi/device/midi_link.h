@@ -61,7 +61,8 @@ class MidiLink : public QObject, public MidiSender {
   // A picked port went away: the input's name, or the output's when only it went.
   void DeviceLost(const QString& name);
   // A picked port was opened (at the pick or after coming back): OutputOpened too when it is
-  // the output, so that the device can be given the console's state.
+  // the output, so that the device can be given the console's state; OutputOpened once more
+  // at the next poll, as a JACK connection carries only some cycles after it is made.
   void DeviceFound(const QString& name);
   void OutputOpened();
 
@@ -83,5 +84,6 @@ class MidiLink : public QObject, public MidiSender {
   QString output_;
   MidiInbox inbox_;
   std::atomic<std::uint64_t> received_{0};
+  bool output_just_opened_ = false;
   QTimer poll_;
 };

@@ -91,8 +91,11 @@ class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<
     window->OutputBox->setCurrentIndex(window->OutputBox->findText(output));
     ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
     ASSERT_TRUE(AwaitInputConnected());
-    // On opening, the box is given every fader's value.
+    // On opening, and again at the next look (a JACK connection carries some cycles after it
+    // is made), the box is given every fader's value.
+    midi_->Link().Poll();
     ASSERT_TRUE(PumpUntil([this] { return box_->Heard().size() >= 16; }));
+    AwaitBoxQuiet();
     box_->Forget();
   }
 
@@ -104,6 +107,19 @@ class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<
       box_->Play({0xBF, 119, 0});
       QApplication::processEvents(QEventLoop::AllEvents, 20);
       return midi_->Link().MessagesReceived() > before;
+    });
+  }
+
+  // Until nothing more reaches the box for a while (the second sending of the state).
+  void AwaitBoxQuiet() {
+    std::size_t heard = box_->Heard().size();
+    auto last_change = Clock::now();
+    PumpUntil([&] {
+      if (box_->Heard().size() != heard) {
+        heard = box_->Heard().size();
+        last_change = Clock::now();
+      }
+      return Clock::now() - last_change > 300ms;
     });
   }
 
@@ -178,6 +194,7 @@ TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
   box_->Plug();
   midi_->Link().Poll();
   ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
+  midi_->Link().Poll();  // the state again, as after every open
   ASSERT_TRUE(AwaitInputConnected());
   EXPECT_EQ(LogLines().back(), QStringLiteral("MIDI设备已连接︰") + input);
   box_->Play({0xB0, 0, 127});
