@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 
@@ -58,28 +59,31 @@ TEST(ReconnectWatch, SaysSoAtEveryLookWhileThePortIsThereUntilStopped) {
   });
   int told = 0;
   QObject::connect(&watch, &ReconnectWatch::PortPresent, [&] { ++told; });
-  // Runs the event loop until told reaches count; a hang watchdog only.
-  const auto wait_for = [&](int count) {
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (told < count && watchdog.elapsed() < 30'000) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+  // Runs the event loop for a few looks, or until told reaches count (a hang watchdog only).
+  const auto run_events = [&](int count, int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection enough =
+        QObject::connect(&watch, &ReconnectWatch::PortPresent, &loop, [&] {
+          if (told >= count) loop.quit();
+        });
+    loop.exec();
+    QObject::disconnect(enough);
     return told >= count;
   };
 
   watch.Start(QStringLiteral("ttyUSB0"));
   EXPECT_TRUE(watch.IsWatching());
-  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 300);
+  run_events(1, 3 * ReconnectWatch::kIntervalMs);
   EXPECT_EQ(told, 0);
   EXPECT_EQ(asked, QStringLiteral("ttyUSB0"));
 
   present = true;
-  ASSERT_TRUE(wait_for(2));  // a reopen that failed gets another chance at the next look
+  ASSERT_TRUE(run_events(2, 30'000));  // a reopen that failed gets another chance at the next look
   watch.Stop();
   EXPECT_FALSE(watch.IsWatching());
   const int after_stop = told;
-  for (int i = 0; i < 4; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 300);
+  run_events(after_stop + 1, 3 * ReconnectWatch::kIntervalMs);
   EXPECT_EQ(told, after_stop);
 }
 
