@@ -1,12 +1,52 @@
 #include "app/console_main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <chrono>
+#include <cstdio>
+#include <memory>
 
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
+#include "app/single_console.h"
 #include "resources/artwork.h"
+
+namespace {
+
+constexpr char kQtTranslationName[] = "lumoset_qt_translation";
+
+// How long a second start waits for the running console of its folder to answer.
+constexpr std::chrono::seconds kRunningConsoleAnswer{10};
+
+}  // namespace
+
+int InstallQtTranslations(const QLocale& locale) {
+  // Owned by the application, so they live as long as it; deleting one uninstalls it.
+  for (QTranslator* old : qApp->findChildren<QTranslator*>(QString::fromLatin1(kQtTranslationName),
+                                                           Qt::FindDirectChildrenOnly)) {
+    delete old;
+  }
+  const QStringList folders = {
+      QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  int installed = 0;
+  for (const char* catalogue : {"qtbase", "qtserialport"}) {
+    for (const QString& folder : folders) {
+      auto translator = std::make_unique<QTranslator>(qApp);
+      if (!translator->load(locale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+        continue;
+      translator->setObjectName(QString::fromLatin1(kQtTranslationName));
+      QCoreApplication::installTranslator(translator.release());
+      ++installed;
+      break;
+    }
+  }
+  return installed;
+}
 
 void SetUpApplication() {
   // Only the application name: a display name would be appended to every window title on some
@@ -14,11 +54,13 @@ void SetUpApplication() {
   // QApplication::applicationDisplayName() falls back to this name.
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
+  InstallQtTranslations(QLocale::system());
   WarnIfNoChineseFont();
 }
 
-int RunMainWindow(FormEnvironment environment) {
+int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)>& created) {
   TForm1 Form1(std::move(environment));
+  if (created) created(Form1);
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
   Form1.show();
   return QApplication::exec();
@@ -27,5 +69,24 @@ int RunMainWindow(FormEnvironment environment) {
 int RunConsole(int& argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
-  return RunMainWindow(FormEnvironment::Default());
+  // The folder of Config.ini.
+  const QString folder = QCoreApplication::applicationDirPath();
+  SingleConsole single(folder);
+  switch (single.ClaimFolder(kRunningConsoleAnswer)) {
+    case SingleConsole::Claim::kFirst:
+    case SingleConsole::Claim::kUnguarded:
+      break;
+    case SingleConsole::Claim::kBroughtToFront:
+      return 0;
+    case SingleConsole::Claim::kNoAnswer:
+      std::fprintf(stderr,
+                   "DMX512Lumoset: a console started from %s is running but does not answer; "
+                   "close it before starting another from this folder.\n",
+                   qUtf8Printable(QDir::toNativeSeparators(folder)));
+      return 1;
+  }
+  return RunMainWindow(FormEnvironment::Default(), [&single](TForm1& form) {
+    single.SetWindow(&form);
+    LogIfNoChineseFont(*form.Memo1, InstalledChineseFontFamilies());
+  });
 }

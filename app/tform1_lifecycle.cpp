@@ -8,16 +8,12 @@
 
 #include "app/editable_selector.h"
 #include "app/handler_guard.h"
+#include "app/page_button.h"
 #include "app/tform1.h"
-#include "console/channel_layout.h"
-#include "console/fader.h"
-#include "console/pacing.h"
-#include "console/page_availability.h"
-#include "console/page_button.h"
 #include "console/settings_keys.h"
 #include "serial/serial_link.h"
-#include "serial/whole_number.h"
 #include "settings/ini_file.h"
+#include "settings/whole_number.h"
 
 namespace keys = settings_keys;
 
@@ -31,7 +27,7 @@ constexpr int kOneStopBit = 0;
 
 // What a typed rate must be to be kept: a rate the port can be given.
 bool IsTypedRate(const QString& text) {
-  const std::optional<std::int32_t> rate = ParseWholeNumber(text);
+  const std::optional<std::int32_t> rate = ParseWholeNumber(text.toStdString());
   return rate && *rate > 0;
 }
 
@@ -78,7 +74,8 @@ void TForm1::FormCreate() {
 
   // 5. Port name and rate; a rate that is no number is reported by the open below.
   Comm1->SetCommName(ComboBox6->Text());
-  if (const auto rate = ParseWholeNumber(ComboBox7->Text())) Comm1->SetBaudRate(*rate);
+  if (const auto rate = ParseWholeNumber(ComboBox7->Text().toStdString()))
+    Comm1->SetBaudRate(*rate);
 
   // 6. 8-N-1, never restored.
   ComboBox8->SetItemIndex(kNoParity);
@@ -94,26 +91,18 @@ void TForm1::FormCreate() {
   FaderLabels = Labels;
   for (PageButton* button : PageButtons) ConnectPageButton(button);
 
-  // A store that fails in steps 8 and 9 (a read-only folder) shows its error once, after the
-  // page is whole, and start-up goes on: a half-built window would send the wrong channels.
+  // 8, 9. The page last shown and its stored positions, set from code so that nothing is sent
+  // (the port is still closed). A store that fails there (a read-only folder) shows its error
+  // once, after the page is whole, and start-up goes on.
   RunHandler(this, [this] {
-    LoadDeferringWriteFailures([this] {
-      // 8. The page last shown; one that is no page of the strip falls back to the first.
-      CurrentPage = ValidPageOr0(IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0));
-      CheckPageButton(PageButtons[CurrentPage]);
-
-      // 9. The page's stored positions.
-      for (int i = 0; i < kFaderCount; ++i) {
-        SetFaderPosition(Faders[i], IniFile->ReadInteger(keys::kDmxControl,
-                                                         ChannelKey(ChannelOf(CurrentPage, i)),
-                                                         channel_layout::kRestPosition));
-        pacing_.Wait(PacingDelay());
-      }
-    });
+    console_.Restore({.channel_count_index = ComboBox2->ItemIndex(),
+                      .break_index = ComboBox4->ItemIndex(),
+                      .mark_after_break_index = ComboBox5->ItemIndex(),
+                      .page = IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0)});
   });
 
   // 10. The pages the channel count allows.
-  ApplyPageAvailability(ComboBox2->ItemIndex(), PageButtons);
+  console_.ApplyPageAvailability();
 
   // 11. Open the port as if the operator had pressed the button.
   BtnSwitchClick();

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/console_rig.h"
@@ -13,8 +15,6 @@
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
 
@@ -27,8 +27,8 @@ constexpr double kGoalRatio = 1.03;
 // the first k faders either way.
 void StoreSecondPage(TForm1& form, int k) {
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
-    form.IniFile->WriteInteger(settings_keys::kDmxControl, ChannelKey(ChannelOf(1, i)),
-                               i < k ? Fader::kMinimum : channel_layout::kRestPosition);
+    form.IniFile->WriteSettings({{settings_keys::kDmxControl, ChannelKey(ChannelOf(1, i)),
+                                  i < k ? Fader::kMinimum : channel_layout::kRestPosition}});
   }
 }
 

@@ -15,9 +15,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/activity_log.h"
 #include "app/editable_selector.h"
+#include "app/fader.h"
+#include "app/link_boxes.h"
 #include "app/link_texts.h"
-#include "console/fader.h"
 #include "console/settings_keys.h"
 #include "protocol/frame_decoder.h"
 #include "serial/serial_link.h"
@@ -40,7 +42,8 @@ using Clock = std::chrono::steady_clock;
 // take well under a millisecond; the longest is printed.
 constexpr auto kBlocked = 10s;
 
-const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);
+const std::string kPortError =
+    "box Velmora|no icon|" + BoxTextForDisplay(kPortErrorText).toStdString();
 
 // Operation n of a stream of user actions: mostly picks of a break length (a frame and nothing
 // stored), every 100th a fader move (a frame and a store: a whole file written), so that the
@@ -67,8 +70,8 @@ class LineFaultTest : public testing::Test {
  protected:
   LineFaultTest() {
     // Pacing 0 ms: no selected mark-after-break time.
-    IniFile(config_).WriteInteger(settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex,
-                                  -1);
+    IniFile(config_).WriteSettings(
+        {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1}});
   }
 
   // Start-up with port as the only port of the machine.
@@ -142,7 +145,8 @@ void LineFaultTest::ExpectFramesWaitWhileTheFarEndDoesNotRead(int count) {
 
   const Longest longest = Run(0, count);
   ExpectNeverBlocked(longest);
-  EXPECT_EQ(LogLineCount(), 1 + count) << "the open and every frame";
+  // The open and every frame, as far as the log keeps lines.
+  EXPECT_EQ(LogLineCount(), std::min(1 + count, kLogLineLimit));
   EXPECT_EQ(recorder_.ByteCount(), 0u);
 
   std::size_t expected_bytes = 0;

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "app/editable_selector.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "serial/serial_link.h"
-#include "tests/console/console_fixture.h"
-#include "tests/console/read_only_directory.h"
+#include "tests/app/console_fixture.h"
+#include "tests/app/read_only_directory.h"
 
 namespace {
 
@@ -37,16 +37,16 @@ TEST_F(ConsoleTest, FreshStartShowsTheDefaultsAndCreatesTheFileAtTheFirstWrite) 
   EXPECT_EQ(form_->ComboBox6->ItemIndex(), 0);
   EXPECT_EQ(form_->Comm1->CommName(), QString::fromStdString(line_.path()));
   EXPECT_EQ(form_->ComboBox7->Text(), "9600");
-  EXPECT_EQ(form_->Comm1->BaudRate(), 9600);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 9600);
   EXPECT_EQ(form_->ComboBox2->Text(), "512");
   EXPECT_EQ(form_->ComboBox4->Text(), "90us");
   EXPECT_EQ(form_->ComboBox5->Text(), "30us");
   // 8-N-1 (selector indexes).
-  EXPECT_EQ(form_->Comm1->Parity(), 0);
-  EXPECT_EQ(form_->Comm1->ByteSize(), 3);
-  EXPECT_EQ(form_->Comm1->StopBits(), 0);
-  EXPECT_FALSE(form_->Comm1->OutxXonXoffFlow());
-  EXPECT_FALSE(form_->Comm1->InxXonXoffFlow());
+  EXPECT_EQ(form_->Comm1->Settings().parity, 0);
+  EXPECT_EQ(form_->Comm1->Settings().byte_size, 3);
+  EXPECT_EQ(form_->Comm1->Settings().stop_bits, 0);
+  EXPECT_FALSE(form_->Comm1->Settings().outx_xon_xoff_flow);
+  EXPECT_FALSE(form_->Comm1->Settings().inx_xon_xoff_flow);
   EXPECT_EQ(CheckedPages(), std::vector<int>{0});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(1));
   EXPECT_EQ(FaderPositions(), std::vector<int>(16, 255));
@@ -54,10 +54,11 @@ TEST_F(ConsoleTest, FreshStartShowsTheDefaultsAndCreatesTheFileAtTheFirstWrite) 
   // The port, opened at once.
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 
   form_->Faders[0]->SetPosition(254);
   EXPECT_EQ(StoredChannel(1), 254);
+  EXPECT_EQ(RawFrames(AwaitFrames(1)), std::vector<Bytes>{SetChannel(1, 1)});
 
   Quit();
   EXPECT_TRUE(boxes_.empty());
@@ -95,7 +96,7 @@ TEST_F(ConsoleTest, SavedPageIndex5ComesBackWithItsPositionsAndNothingIsSent) {
   EXPECT_EQ(form_->ComboBox4->ItemIndex(), 3);
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
   EXPECT_EQ(recorder_.ByteCount(), sentBefore);
   EXPECT_EQ(ConfigBytes(), savedFile) << "start-up writes nothing";
 }
@@ -123,7 +124,7 @@ TEST_F(ConsoleTest, TypedPortAndRateSavedAtShutDownComeBackAndOpenWithoutABox) {
   EXPECT_EQ(form_->ComboBox6->Text(), path);
   EXPECT_EQ(form_->ComboBox6->ItemIndex(), -1);
   EXPECT_EQ(form_->ComboBox7->Text(), "250000");
-  EXPECT_EQ(form_->Comm1->BaudRate(), 250000);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 250000);
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
 
@@ -189,8 +190,8 @@ struct TypedTextRow {
 
 void PrintTo(const TypedTextRow& row, std::ostream* out) { *out << row.what; }
 
-constexpr char kPortError[] = "打开串口出错，请确定串口\r是否存在或者被占用！";
-constexpr char kBaudWarning[] = "波特率设定有误\r 请重新输入";
+constexpr char kPortError[] = "打开串口出错，请确定串口\n是否存在或者被占用！";
+constexpr char kBaudWarning[] = "波特率设定有误\n 请重新输入";
 constexpr ConsoleTest::Ports kNoPorts = ConsoleTest::Ports::kNone;
 
 const TypedTextRow kTypedTextRows[] = {
@@ -284,7 +285,7 @@ TEST_P(StoredPageTest, OutsideTheStripFallsBackToPage1) {
   EXPECT_EQ(CheckedPages(), std::vector<int>{0});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(1));
   EXPECT_EQ(form_->Faders[0]->Position(), 10);
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 
   Quit();
   EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 0);
@@ -310,7 +311,7 @@ TEST_P(NoPortTest, StartUpEndsWithThePortErrorAndThePortClosed) {
   Start(GetParam().ports);
 
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("打开串口出错，请确定串口\r是否存在或者被占用！"));
+  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("打开串口出错，请确定串口\n是否存在或者被占用！"));
   EXPECT_EQ(form_->ComboBox6->Text(), QString());
   EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
   EXPECT_FALSE(form_->Comm1->IsOpen());
@@ -383,7 +384,7 @@ TEST_P(FailedStartUpWriteTest, ShowsTheErrorOnceAndFinishesStartUp) {
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_TRUE(form_->Comm1->IsOpen());
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 
   // Nothing is being stored, and every move says so; each sends its page's channel.
   for (const int position : {50, 60}) {
@@ -427,6 +428,8 @@ TEST_F(ConsoleTest, PageSwitchInAReadOnlyFileLoadsTheWholePage) {
   positions.front() = 10;
   positions.back() = 20;
   EXPECT_EQ(FaderPositions(), positions);
+  EXPECT_EQ(RawFrames(AwaitFrames(2)),
+            (std::vector<Bytes>{SetChannel(33, 245), SetChannel(48, 235)}));
 }
 
 TEST_F(ConsoleTest, FailedWriteOfAFaderMoveComesAfterItsFrame) {
