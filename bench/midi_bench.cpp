@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/console_main.h"
+#include "app/fader.h"
 #include "app/midi_setup.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
@@ -21,7 +22,6 @@
 #include "bench/offscreen_arguments.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
-#include "app/fader.h"
 #include "tests/support/fader_box.h"
 #include "tests/support/jack_server.h"
 
@@ -97,6 +97,7 @@ void MeasureMouseMoveToFeedback(ConsoleRig& rig, FaderBox& box, int moves) {
 }  // namespace
 
 int main(int, char** argv) {
+  PrivateJackShm();  // while there is one thread; the machine's /dev/shm where it cannot be had
   OffscreenArguments arguments(argv[0]);
   QApplication application(arguments.argc(), arguments.argv());
   SetUpApplication();

@@ -1,22 +1,33 @@
 #pragma once
-// A JACK server of the test's own, with the dummy driver (no sound hardware): started under a
-// server name no other test uses, ended by its pid when the owner goes, also when the test
-// fails; if the test process dies, the kernel ends it (parent-death signal).
+// A JACK server of the test's own, with the dummy driver (no sound hardware): started under the
+// tests' server name, ended by its pid when the owner goes, also when the test fails; if the
+// test process dies, the kernel ends it (parent-death signal). One at a time (the tests hold a
+// CTest resource lock).
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "tests/support/private_mount_namespace.h"
+
 extern char** environ;
+
+// A /dev/shm of the process's own, where JACK's registry and buffers live and die with it (a
+// killed server leaves hundreds of megabytes there otherwise). Call first in main, before any
+// thread starts; needs root. False, and nothing changed, where it cannot be had.
+inline bool PrivateJackShm() {
+  return EnterPrivateMountNamespace() &&
+         ::mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+}
 
 class JackServer {
  public:
@@ -24,8 +35,11 @@ class JackServer {
   // this (RtMidi's too) reaches this server. Ready() tells whether it came up.
   // period: frames per cycle at 48 kHz; MIDI moves one cycle per hop.
   explicit JackServer(int period = 256) {
-    static std::atomic<int> serial{0};
-    name_ = "lumoset-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    // One name, the same at every run: JACK keeps a machine-wide registry of a few servers in
+    // /dev/shm and reclaims the entry of a server that died only when a server of the same name
+    // starts; names of their own per run would fill it. (Where the process could give itself a
+    // /dev/shm of its own, PrivateJackShm, nothing is left behind at all.)
+    name_ = "lumoset-test-" + std::to_string(::getuid());
     ::setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     if (::access("/usr/bin/jackd", X_OK) != 0) return;
     pid_ = ::fork();
