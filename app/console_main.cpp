@@ -12,6 +12,7 @@
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
+#include "app/midi_setup.h"
 #include "app/single_console.h"
 #include "resources/artwork.h"
 
@@ -62,6 +63,7 @@ int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)
   TForm1 Form1(std::move(environment));
   if (created) created(Form1);
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
+  const MidiSetup midi(Form1);
   Form1.show();
   return QApplication::exec();
 }

@@ -14,13 +14,15 @@
 
 #include "app/activity_log.h"
 #include "app/editable_selector.h"
+#include "app/fader.h"
 #include "app/group_box_style.h"
 #include "app/handler_guard.h"
 #include "app/label_fit.h"
+#include "app/page_button.h"
 #include "app/window_placement.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "resources/artwork.h"
+#include "serial/port_presence.h"
+#include "serial/reconnect_watch.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
 
@@ -140,6 +142,13 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     : QWidget(parent, kWindowFlags), environment_(std::move(environment)) {
   Comm1 = std::make_unique<SerialLink>();
   connect(Comm1.get(), &SerialLink::LinkFailed, this, &TForm1::Comm1LinkFailed);
+  reconnect_watch_ = std::make_unique<ReconnectWatch>(IsPortPresent);
+  connect(reconnect_watch_.get(), &ReconnectWatch::PortPresent, this, &TForm1::Comm1Reappeared);
+  connect(&line_restore_timer_, &QTimer::timeout, this, [this] {
+    RunHandler(this, [this] {
+      if (!console_.LineRestoreStep()) line_restore_timer_.stop();
+    });
+  });
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
@@ -239,7 +248,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     const int number = page + 1;
     auto* button = new PageButton(page, GroupBox5);
     button->setObjectName(QStringLiteral("RadioButton%1").arg(number));
-    button->setText(QStringLiteral("通道%1-%2").arg(16 * page + 1).arg(16 * page + 16));
+    button->setText(
+        QStringLiteral("通道%1-%2").arg(ChannelOf(page, 0)).arg(ChannelOf(page, kFaderCount - 1)));
     button->setGeometry(kPageColumnLefts[page % 8], kPageRowTops[page / 8], PageButtonWidth(number),
                         kPageButtonHeight);
     RadioButtons[page] = button;
@@ -289,6 +299,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
             [this, fader] { RunHandler(this, [&] { ScrollBar1Change(fader); }); });
   }
   ConnectPageButton(RadioButtons[0]);
+  console_.AddObserver(this);
 }
 
 TForm1::~TForm1() = default;
