@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -15,7 +16,12 @@ using namespace std::chrono_literals;
 
 EmulatorProcess::EmulatorProcess(const std::string& executable,
                                  const std::vector<std::string>& arguments) {
-  std::vector<std::string> words{executable, "--log"};
+  std::string directory =
+      (std::filesystem::temp_directory_path() / "lumoset-emulator-XXXXXX").string();
+  if (::mkdtemp(directory.data()) == nullptr) return;
+  link_directory_ = directory;
+  std::vector<std::string> words{executable, "--log", "--link",
+                                 (link_directory_ / "interface").string()};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -40,7 +46,11 @@ EmulatorProcess::EmulatorProcess(const std::string& executable,
   }
 }
 
-EmulatorProcess::~EmulatorProcess() { Stop(); }
+EmulatorProcess::~EmulatorProcess() {
+  Stop();
+  std::error_code ignored;
+  if (!link_directory_.empty()) std::filesystem::remove_all(link_directory_, ignored);
+}
 
 bool EmulatorProcess::Stop() {
   if (console_fd_ >= 0) ::close(console_fd_);

@@ -1,11 +1,14 @@
 #pragma once
 // The interface emulator as a child process in --log mode, as the bridge's tests and bench run
 // it: its output goes to unnamed temporary files (so a long run never stalls on a full pipe),
-// and frames are written into the console end of its pseudo-terminal.
+// and frames are written into the console end of its pseudo-terminal. Each one links its device
+// in a directory of its own: under the default name, emulators started side by side (tests run
+// in parallel) would take the one name from each other, and from an emulator the user runs.
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +18,10 @@
 
 class EmulatorProcess {
  public:
-  // Starts executable --log with the extra arguments, then opens the device it names. ready()
-  // tells whether both worked.
+  // Starts executable --log --link <a fresh directory>/interface with the extra arguments, then
+  // opens the device it names. ready() tells whether both worked.
   EmulatorProcess(const std::string& executable, const std::vector<std::string>& arguments);
-  // Stops it.
+  // Stops it and removes its directory.
   ~EmulatorProcess();
   EmulatorProcess(const EmulatorProcess&) = delete;
   EmulatorProcess& operator=(const EmulatorProcess&) = delete;
@@ -35,6 +38,7 @@ class EmulatorProcess {
   bool WaitForError(std::string_view text, std::chrono::milliseconds timeout) const;
 
  private:
+  std::filesystem::path link_directory_;
   pid_t pid_ = -1;
   UnnamedFile out_;
   UnnamedFile err_;
