@@ -13,6 +13,7 @@
 #include "console/page_button.h"
 #include "console/settings_keys.h"
 #include "protocol/frames.h"
+#include "serial/serial_link.h"
 #include "settings/ini_file.h"
 
 using settings_keys::kDmxControl;
@@ -66,7 +67,9 @@ void TForm1::StoreFaderPosition(const Fader* fader) {
 }
 
 void TForm1::ScrollBar1Change(Fader* sender) {
-  pacing_.Wait(PacingDelay());
+  // On a line slower than the pacing the previous frame must leave first: the box then never
+  // falls behind the faders.
+  pacing_.Wait(PacingDelay(), [this] { return Comm1->FreeAt(); });
   SendFrame(SetChannelFrame(sender->Tag(), LevelOfPosition(sender->Position())));
   StoreFaderPosition(sender);
 }

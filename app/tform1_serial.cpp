@@ -95,9 +95,17 @@ void TForm1::Comm1LinkFailed(const LinkFailure& failure) {
   // stay: closing and opening again is the way back.
   ImageOn->hide();
   ImageOff->show();
-  AppendLogLine(*Memo1, failure.fault == LinkFault::kDeviceGone
-                            ? PortLine(kLogPortLostPrefix, failure.port_name)
-                            : PortLine(kLogPortFailedPrefix, failure.port_name, failure.reason));
+  switch (failure.fault) {
+    case LinkFault::kDeviceGone:
+      AppendLogLine(*Memo1, PortLine(kLogPortLostPrefix, failure.port_name));
+      break;
+    case LinkFault::kStalled:
+      AppendLogLine(*Memo1, PortLine(kLogPortStalledPrefix, failure.port_name));
+      break;
+    case LinkFault::kLineError:
+      AppendLogLine(*Memo1, PortLine(kLogPortFailedPrefix, failure.port_name, failure.reason));
+      break;
+  }
 }
 
 void TForm1::SendFrame(const Bytes& frame) {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -26,6 +27,13 @@ constexpr auto kDrainMargin = std::chrono::milliseconds(100);
 // Errors that keep coming without a byte moving in between mean a line that is gone even when
 // the system does not say so.
 constexpr int kErrorsInARowLimit = 64;
+
+// How often an open port looks whether the line still takes what waits for it.
+constexpr std::chrono::milliseconds kProgressCheck{100};
+
+std::chrono::microseconds StallLimit(const PortConfiguration& configuration) {
+  return kStallLimit + WireTime(configuration, 1);
+}
 
 // True when the system reports the device gone (a USB adapter pulled, the far end of a
 // pseudo-terminal closed). Qt's notifiers would keep firing on such a descriptor.
@@ -148,8 +156,9 @@ QString DeviceOf(const QString& port_name) {
 
 }  // namespace
 
-PortWorker::PortWorker(std::atomic<LinkState>& state, FailureHandler on_failure)
-    : state_(state), on_failure_(std::move(on_failure)) {}
+PortWorker::PortWorker(std::atomic<LinkState>& state, std::atomic<qint64>& unsent,
+                       FailureHandler on_failure)
+    : state_(state), unsent_(unsent), on_failure_(std::move(on_failure)) {}
 
 PortWorker::~PortWorker() = default;
 
@@ -193,16 +202,24 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
   port->clearError();
 
   connect(port.get(), &QSerialPort::errorOccurred, this, &PortWorker::OnError);
-  connect(port.get(), &QSerialPort::bytesWritten, this, [this] { errors_in_a_row_ = 0; });
+  connect(port.get(), &QSerialPort::bytesWritten, this, &PortWorker::OnBytesWritten);
   // What the interface sends back is of no use to the console.
   connect(port.get(), &QSerialPort::readyRead, this, [this] {
     errors_in_a_row_ = 0;
     port_->readAll();
   });
+  // Goes with the port.
+  auto* progress = new QTimer(port.get());
+  progress->setInterval(kProgressCheck);
+  connect(progress, &QTimer::timeout, this, &PortWorker::CheckProgress);
+  progress->start();
   port_ = std::move(port);
   configuration_ = configuration;
   ++generation_;
   errors_in_a_row_ = 0;
+  last_progress_ = Clock::now();
+  system_queued_ = 0;
+  unsent_ = 0;
   state_ = LinkState::kOpen;
   return std::nullopt;
 }
@@ -217,6 +234,7 @@ void PortWorker::Close() {
     port_->close();
     port_.reset();
   }
+  unsent_ = 0;
   state_ = LinkState::kClosed;
 }
 
@@ -224,24 +242,31 @@ bool PortWorker::Drain() {
   const Clock::time_point deadline =
       Clock::now() + WireTime(configuration_, port_->bytesToWrite() + SystemQueued(*port_)) +
       kDrainMargin;
+  const auto stall_limit = std::chrono::ceil<std::chrono::milliseconds>(StallLimit(configuration_));
   while (port_->bytesToWrite() > 0) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    // Writes what the line takes; false on a timeout or an error.
-    if (!port_->waitForBytesWritten(static_cast<int>(left.count()))) return false;
+    // Writes what the line takes; false on a timeout or an error, and so when the line takes
+    // nothing for the stall limit.
+    if (!port_->waitForBytesWritten(static_cast<int>(std::min(left, stall_limit).count()))) {
+      return false;
+    }
   }
-  // What the system holds (a UART's queue) goes out at the line's rate, within the same bound.
-  for (qint64 queued; (queued = SystemQueued(*port_)) > 0;) {
+  // What the system holds (a UART's queue) goes out at the line's rate, within the same bounds.
+  Clock::time_point moved = Clock::now();
+  for (qint64 queued, before = SystemQueued(*port_); (queued = SystemQueued(*port_)) > 0;
+       before = queued) {
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(
-        std::min<Clock::duration>(WireTime(configuration_, queued), deadline - now));
+    if (queued < before) moved = now;
+    if (now >= deadline || now - moved >= stall_limit) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(
+        {WireTime(configuration_, queued), deadline - now, kProgressCheck}));
   }
   return true;
 }
 
 void PortWorker::Write(const QByteArray& bytes) {
-  if (state_ != LinkState::kOpen || !port_) return;
+  if (state_ != LinkState::kOpen || !port_) return;  // unsent no longer counts
   // -1 is a failure; anything short of the whole frame is one too.
   if (port_->write(bytes) != bytes.size()) GiveUp(LinkFault::kLineError);
 }
@@ -264,14 +289,37 @@ void PortWorker::OnError(QSerialPort::SerialPortError error) {
   }
 }
 
-void PortWorker::GiveUp(LinkFault fault) {
+void PortWorker::OnBytesWritten(qint64 count) {
+  errors_in_a_row_ = 0;
+  last_progress_ = Clock::now();
+  unsent_ -= count;
+}
+
+void PortWorker::CheckProgress() {
+  if (state_ != LinkState::kOpen || !port_) return;
+  const Clock::time_point now = Clock::now();
+  const qint64 system_queued = SystemQueued(*port_);
+  // Qt tells what the system took only once the device is ready for more: bytes it handed over
+  // just before the system's buffer filled count as waiting until then.
+  const bool waiting = unsent_ > 0 || system_queued > 0;
+  if (!waiting || system_queued < system_queued_) last_progress_ = now;
+  system_queued_ = system_queued;
+  if (now - last_progress_ >= StallLimit(configuration_)) {
+    GiveUp(LinkFault::kStalled,
+           QStringLiteral("the line took nothing for %1 ms")
+               .arg(std::chrono::ceil<std::chrono::milliseconds>(now - last_progress_).count()));
+  }
+}
+
+void PortWorker::GiveUp(LinkFault fault, const QString& reason) {
   // Refuse writes from now on. The port is released on the next pass of the event loop: one of
   // its own notifiers may be the caller.
   state_ = LinkState::kFailed;
   QMetaObject::invokeMethod(
       this,
       [this, generation = generation_,
-       failure = LinkFailure{configuration_.port_name, fault, port_->errorString()}] {
+       failure = LinkFailure{configuration_.port_name, fault,
+                             reason.isEmpty() ? port_->errorString() : reason}] {
         if (generation != generation_ || !port_) return;  // closed meanwhile
         Release();
         if (on_failure_) on_failure_(generation, failure);

@@ -7,14 +7,40 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <thread>
+#include <vector>
 
 #include "console/fader.h"
 #include "console/page_button.h"
+#include "serial/serial_link.h"
 #include "tests/console/console_fixture.h"
 
 namespace {
+
+// When each frame was handed to the port: its log line appears right after. Measured on the
+// sending side, the gap between two frames does not shrink when the far end reads late.
+class SentMoments {
+ public:
+  explicit SentMoments(QPlainTextEdit* log)
+      : last_counted_line_(log->document()->lastBlock().blockNumber()) {
+    QObject::connect(log, &QPlainTextEdit::textChanged, &connection_, [this, log] {
+      const QTextBlock line = log->document()->lastBlock();
+      if (line.blockNumber() != last_counted_line_ && line.text().startsWith(SentLine({}))) {
+        last_counted_line_ = line.blockNumber();
+        moments_.push_back(Clock::now());
+      }
+    });
+  }
+  const std::vector<Clock::time_point>& moments() const { return moments_; }
+
+ private:
+  int last_counted_line_;
+  std::vector<Clock::time_point> moments_;
+  QObject connection_;  // ends the connection with the counter
+};
 
 TEST_F(ConsoleTest, ThirdFaderOfPage2AtPosition100SendsChannel19AtLevel155) {
   Start();
@@ -51,17 +77,7 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   // An idle console: start-up's run of waits is over, so the switch's first wait is a whole one.
   std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(2 * kDelayMs)));
 
-  // When each frame was handed to the port: its log line appears right after. Measured on the
-  // sending side, the gap between two frames does not shrink when the far end reads late.
-  std::vector<Clock::time_point> sent;
-  int last_counted_line = form_->Memo1->document()->lastBlock().blockNumber();
-  QObject::connect(form_->Memo1, &QPlainTextEdit::textChanged, [&] {
-    const QTextBlock line = form_->Memo1->document()->lastBlock();
-    if (line.blockNumber() != last_counted_line && line.text().startsWith(SentLine({}))) {
-      last_counted_line = line.blockNumber();
-      sent.push_back(Clock::now());
-    }
-  });
+  const SentMoments sending(form_->Memo1);
 
   const Clock::time_point start = Clock::now();
   form_->RadioButtons[31]->click();
@@ -73,6 +89,7 @@ TEST_F(ConsoleTest, PageSwitchLoadsStoredPositionsAndSendsOnlyForFadersThatMove)
   // fader 2's frame leaves after 2 delays, fader 4's after 5, the switch takes 16 + 2.
   EXPECT_GE(Milliseconds(frames[0].time - start), 0.8 * 2 * kDelayMs);
   EXPECT_GE(Milliseconds(frames[1].time - start), 0.8 * 5 * kDelayMs);
+  const std::vector<Clock::time_point>& sent = sending.moments();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_GE(Milliseconds(sent[1] - sent[0]), 0.8 * 3 * kDelayMs);
   EXPECT_GE(Milliseconds(switching), 0.8 * 18 * kDelayMs);
@@ -126,5 +143,54 @@ TEST_F(ConsoleTest, FaderMovedWhilePortIsClosedIsStoredButNeverSent) {
   EXPECT_EQ(LogLines(), (QStringList{QString::fromUtf8("成功连接打开串口"),
                                      QString::fromUtf8("成功连接打开串口")}));
 }
+
+// A drag on a line slower than the pacing: each frame is sent only once the one before has had
+// its time on the wire at the line's rate and framing, so the box is never more than one frame
+// behind the fader; on a fast line the pacing delay (10 ms) stays the gap.
+struct LineRow {
+  const char* name;
+  int baud_index;    // 1200, 2400, 4800, 9600, 19200, 38400, 115200 from 1
+  int parity_index;  // None, Odd, Even, Mark, Space
+  int stop_index;    // 1, 1.5, 2
+  double frame_ms;   // 8 bytes on the wire
+};
+
+void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
+
+class SlowLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineRow> {};
+
+TEST_P(SlowLineTest, DragSendsEachFrameOnceThePreviousHasLeftTheLine) {
+  constexpr double kDelayMs = 10;
+  constexpr int kMoves = 6;
+  const LineRow& row = GetParam();
+  Store(config::kConnect, config::kBaudIndex, row.baud_index);
+  Start();
+  form_->BtnSwitch->click();  // close, to change the framing
+  Pick(form_->ComboBox8, row.parity_index);
+  Pick(form_->ComboBox10, row.stop_index);
+  form_->BtnSwitch->click();  // open
+  ASSERT_TRUE(form_->Comm1->IsOpen()) << LogLines().join(u'\n').toStdString();
+
+  const SentMoments sending(form_->Memo1);
+  for (int i = 1; i <= kMoves; ++i) form_->Faders[0]->SetPosition(10 * i);
+
+  EXPECT_EQ(RawFrames(AwaitFrames(kMoves)).size(), static_cast<std::size_t>(kMoves));
+  const std::vector<Clock::time_point>& sent = sending.moments();
+  ASSERT_EQ(sent.size(), static_cast<std::size_t>(kMoves));
+  // The log line follows the hand-over by a little: a margin of 5 % for it.
+  const double gap_ms = std::max(kDelayMs, row.frame_ms);
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    EXPECT_GE(Milliseconds(sent[i] - sent[i - 1]), 0.95 * gap_ms)
+        << "frames " << i - 1 << ", " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SlowLineTest,
+                         ::testing::Values(LineRow{"Rate1200_8N1", 1, 0, 0, 66.667},
+                                           LineRow{"Rate2400_8E2", 2, 2, 2, 40.0},
+                                           LineRow{"Rate4800_8N1", 3, 0, 0, 16.667},
+                                           LineRow{"Rate9600_8O1", 4, 1, 0, 9.167},
+                                           LineRow{"Rate115200_8N1", 7, 0, 0, 0.695}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
