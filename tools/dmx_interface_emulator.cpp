@@ -211,6 +211,13 @@ int Run(bool log, const std::string& link_path, const OlaOptions& ola) {
     }
   }
   view.reset();
+#ifdef LUMOSET_WITH_OLA
+  // What the live view shows as Dropped, for scripts: the changes olad fell too far behind for.
+  if (log && bridge) {
+    std::fprintf(stderr, "dmx-interface-emulator: OLA: %zu changes dropped\n",
+                 bridge->Status().frames_dropped);
+  }
+#endif
   ::close(signal_fd);
   if (!log) std::printf("Port %s closed.\n", link.path().c_str());
   return 0;
