@@ -73,7 +73,7 @@ bool SerialLink::Write(const Bytes& bytes) {
 SerialLink::Clock::time_point SerialLink::FreeAt() const {
   // How soon to look again while the system has not taken everything: often enough that the
   // next frame follows closely once it has, or once the line has been given up.
-  constexpr auto kRecheck = std::chrono::milliseconds(1);
+  constexpr auto kRecheck = std::chrono::microseconds(100);
   if (state_ != LinkState::kOpen) return Clock::time_point::min();
   const Clock::time_point scheduled = schedule_.FreeAt();
   if (unsent_ <= 0) return scheduled;
