@@ -1,20 +1,11 @@
 #include "serial/port_worker.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include "serial/port_system.h"
 
 namespace {
 
@@ -35,124 +26,15 @@ std::chrono::microseconds StallLimit(const PortConfiguration& configuration) {
   return kStallLimit + WireTime(configuration, 1);
 }
 
-// True when the system reports the device gone (a USB adapter pulled, the far end of a
-// pseudo-terminal closed). Qt's notifiers would keep firing on such a descriptor.
-bool DeviceGone([[maybe_unused]] QSerialPort& port,
-                [[maybe_unused]] QSerialPort::SerialPortError error) {
-#ifdef _WIN32
-  return error == QSerialPort::ResourceError;
-#else
-  // A full output queue (EAGAIN) also shows as a resource error: ask the descriptor instead.
-  pollfd descriptor{static_cast<int>(port.handle()), POLLOUT, 0};
-  if (::poll(&descriptor, 1, 0) < 0) return false;
-  return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#endif
-}
-
-#ifdef _WIN32
-// The system's own text for the last error of this thread.
-QString LastSystemError(const char* what) {
-  return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(int(GetLastError())));
-}
-
-// DTR and RTS on while open, and what Qt has no setter for: go on sending after an XOFF, the
-// XON/XOFF limits and characters, no parity checking, no NUL or error-character processing, and
-// the timeouts (a read returns 100 ms after the last byte; writes never time out). A line
-// without modem control lines (Wine's COM port over a pseudo-terminal answers
-// ERROR_NOT_SUPPORTED) has no DTR or RTS to set, as on Linux; any other failure is one.
-std::optional<QString> ApplyLineSettings(QSerialPort& port,
-                                         const PortConfiguration& configuration) {
-  const HANDLE handle = port.handle();
-  for (const DWORD function : {DWORD{SETDTR}, DWORD{SETRTS}}) {
-    if (!EscapeCommFunction(handle, function) && GetLastError() != ERROR_NOT_SUPPORTED) {
-      return LastSystemError(function == SETDTR ? "DTR cannot be set" : "RTS cannot be set");
-    }
-  }
-  DCB dcb{};
-  dcb.DCBlength = sizeof(dcb);
-  if (!GetCommState(handle, &dcb)) return LastSystemError("line settings cannot be read");
-  dcb.fBinary = TRUE;
-  dcb.fParity = FALSE;
-  dcb.fOutxCtsFlow = FALSE;
-  dcb.fOutxDsrFlow = FALSE;
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
-  dcb.fDsrSensitivity = FALSE;
-  dcb.fTXContinueOnXoff = TRUE;
-  dcb.fOutX = configuration.outx_xon_xoff_flow ? TRUE : FALSE;
-  dcb.fInX = configuration.inx_xon_xoff_flow ? TRUE : FALSE;
-  dcb.fErrorChar = FALSE;
-  dcb.fNull = FALSE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
-  dcb.fAbortOnError = FALSE;
-  dcb.XonLim = 500;
-  dcb.XoffLim = 500;
-  dcb.XonChar = 0x11;
-  dcb.XoffChar = 0x13;
-  dcb.ErrorChar = 0;
-  if (!SetCommState(handle, &dcb)) {
-    return LastSystemError("line settings cannot be set");
-  }
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = 100;
-  if (!SetCommTimeouts(handle, &timeouts)) return LastSystemError("timeouts cannot be set");
-  return std::nullopt;
-}
-#else
-// DTR and RTS stay on while open. A line without modem control lines (a pseudo-terminal) has
-// neither to set; any other failure is one.
-bool SetModemLine(QSerialPort& port, bool (QSerialPort::*set)(bool)) {
-  return (port.*set)(true) || port.error() == QSerialPort::UnsupportedOperationError;
-}
-
-// Qt sets XON/XOFF for both directions at once; termios keeps them apart.
-bool ApplyXonXoff(QSerialPort& port, const PortConfiguration& configuration) {
-  const int descriptor = static_cast<int>(port.handle());
-  termios settings{};
-  if (::tcgetattr(descriptor, &settings) != 0) return false;
-  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  if (configuration.outx_xon_xoff_flow) settings.c_iflag |= IXON;
-  if (configuration.inx_xon_xoff_flow) settings.c_iflag |= IXOFF;
-  settings.c_cc[VSTART] = 0x11;
-  settings.c_cc[VSTOP] = 0x13;
-  return ::tcsetattr(descriptor, TCSANOW, &settings) == 0;
-}
-#endif
-
-// Bytes the system still holds for the line after Qt has handed them over (a UART's queue).
-qint64 SystemQueued([[maybe_unused]] QSerialPort& port) {
-#ifdef _WIN32
-  return 0;
-#else
-  int count = 0;
-  if (::ioctl(static_cast<int>(port.handle()), TIOCOUTQ, &count) != 0) return 0;
-  return count;
-#endif
-}
-
 // Qt words a device that another program holds (its lock file, the system's exclusive open,
 // a COM port opened elsewhere) as a permission error; the operator needs to read that the port
 // is busy.
 QString OpenFailureReason(QSerialPort& port) {
-  if (port.error() != QSerialPort::PermissionError) return port.errorString();
-#ifndef _WIN32
-  // A device this user may not use at all is a permission error indeed. The device as Qt finds
-  // it: a path as given, a short name under /dev.
-  const QString name = port.portName();
-  const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
-  if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0) return port.errorString();
-#endif
+  if (port.error() != QSerialPort::PermissionError || !PermissionErrorMeansInUse(port)) {
+    return port.errorString();
+  }
   return QStringLiteral("in use by another program: %1").arg(port.errorString());
 }
-
-#ifndef _WIN32
-// A path that is a link (/dev/serial/by-id/..., the emulator's link) opens the device it names,
-// so that the lock and the exclusive use are the device's whichever name each open uses.
-QString DeviceOf(const QString& port_name) {
-  if (!port_name.contains(u'/')) return port_name;  // a short name (ttyUSB0) is under /dev
-  const QString device = QFileInfo(port_name).canonicalFilePath();
-  return device.isEmpty() ? port_name : device;
-}
-#endif
 
 }  // namespace
 
@@ -164,38 +46,16 @@ PortWorker::~PortWorker() = default;
 
 std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) {
   auto port = std::make_unique<QSerialPort>();
-#ifdef _WIN32
-  port->setPortName(configuration.port_name);
-#else
-  port->setPortName(DeviceOf(configuration.port_name));
-#endif
+  port->setPortName(DeviceToOpen(configuration.port_name));
   port->setBaudRate(configuration.baud_rate);
   port->setDataBits(configuration.data_bits);
   port->setParity(configuration.parity);
   port->setStopBits(configuration.stop_bits);
-#ifdef _WIN32
-  port->setFlowControl(configuration.outx_xon_xoff_flow || configuration.inx_xon_xoff_flow
-                           ? QSerialPort::SoftwareControl
-                           : QSerialPort::NoFlowControl);
-#else
-  port->setFlowControl(QSerialPort::NoFlowControl);
-#endif
+  port->setFlowControl(FlowControlToOpen(configuration));
   // Qt opens raw (binary, no echo, no character processing), exclusively (TIOCEXCL and a lock
   // file), without parity checking of what comes in.
   if (!port->open(QIODevice::ReadWrite)) return OpenFailureReason(*port);
-  std::optional<QString> failure;
-#ifdef _WIN32
-  failure = ApplyLineSettings(*port, configuration);
-#else
-  if (!SetModemLine(*port, &QSerialPort::setDataTerminalReady) ||
-      !SetModemLine(*port, &QSerialPort::setRequestToSend)) {
-    failure = port->errorString();
-  }
-  if (!failure && !ApplyXonXoff(*port, configuration)) {
-    failure = QStringLiteral("XON/XOFF flow control cannot be set");
-  }
-#endif
-  if (failure) {
+  if (const std::optional<QString> failure = ApplyLineSettings(*port, configuration)) {
     port->close();
     return failure;
   }
