@@ -18,7 +18,7 @@ ConsoleRig::ConsoleRig(int baudIndex) : recorder_(line_) {
   environment.configPath = directory_.path() / "Config.ini";
   WriteBenchConfig(environment.configPath);
   IniFile(environment.configPath)
-      .WriteInteger(settings_keys::kConnect, settings_keys::kBaudIndex, baudIndex);
+      .WriteSettings({{settings_keys::kConnect, settings_keys::kBaudIndex, baudIndex}});
   form_ = std::make_unique<TForm1>(std::move(environment));
   RunHandler(form_.get(), [this] { form_->FormCreate(); });
   form_->show();

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/editable_selector.h"
+#include "app/link_boxes.h"
 #include "app/link_texts.h"
 #include "console/fader.h"
 #include "console/settings_keys.h"
@@ -40,7 +41,8 @@ using Clock = std::chrono::steady_clock;
 // takes nothing (a second); the longest call is printed.
 constexpr auto kBlocked = 10s;
 
-const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);
+const std::string kPortError =
+    "box Velmora|no icon|" + BoxTextForDisplay(kPortErrorText).toStdString();
 
 // Operation n of a stream of user actions: mostly picks of a break length (a frame and nothing
 // stored), every 100th a fader move (a frame and a store: a whole file written), so that the
@@ -66,11 +68,11 @@ Operation OperationNumber(int n) {
 class LineFaultTest : public testing::Test {
  protected:
   LineFaultTest() {
-    IniFile config(config_);
     // Pacing 0 ms: no selected mark-after-break time.
-    config.WriteInteger(settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1);
     // 115200 baud: a fader move waits for the wire time of the 99 frames before it.
-    config.WriteInteger(settings_keys::kConnect, settings_keys::kBaudIndex, 7);
+    IniFile(config_).WriteSettings(
+        {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1},
+         {settings_keys::kConnect, settings_keys::kBaudIndex, 7}});
   }
 
   // Start-up with port as the only port of the machine.
