@@ -2,6 +2,7 @@
 // The program's start-up as the entry point runs it, shared with the tests.
 
 #include <QLocale>
+#include <functional>
 
 #include "app/tform1.h"
 
@@ -16,9 +17,13 @@ void SetUpApplication();
 // catalogues it installed: none for a language Qt has no translation for.
 int InstallQtTranslations(const QLocale& locale);
 
-// Creates the main window Form1, runs FormCreate before it is first shown, shows it and runs the
-// event loop until it is closed (closing runs FormDestroy). Returns the loop's exit code.
-int RunMainWindow(FormEnvironment environment);
+// Creates the main window Form1, hands it to created, runs FormCreate before it is first shown,
+// shows it and runs the event loop until it is closed (closing runs FormDestroy). Returns the
+// loop's exit code.
+int RunMainWindow(FormEnvironment environment,
+                  const std::function<void(TForm1&)>& created = nullptr);
 
-// The whole program: QApplication, SetUpApplication, RunMainWindow on the machine's environment.
+// The whole program: QApplication, SetUpApplication; then, unless a console of the same folder
+// runs already (which is brought to the front instead), RunMainWindow on the machine's
+// environment, with the font warning also in the window's log.
 int RunConsole(int& argc, char** argv);

@@ -15,10 +15,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/activity_log.h"
 #include "app/editable_selector.h"
+#include "app/fader.h"
 #include "app/link_boxes.h"
 #include "app/link_texts.h"
-#include "console/fader.h"
 #include "console/settings_keys.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"

@@ -1,0 +1,19 @@
+#include "app/page_button.h"
+
+#include <QStyleOptionButton>
+
+PageButton::PageButton(int pageIndex, QWidget* parent)
+    : QRadioButton(parent), pageIndex_(pageIndex) {
+  // Siblings in the page strip exclude one another (QRadioButton's own auto-exclusivity).
+  setAutoExclusive(true);
+  // toggled() fires for the button that becomes checked and for the one that is unchecked;
+  // only the first is a click. Checking the checked button toggles nothing.
+  connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
+    if (checked) emit Click();
+  });
+}
+
+void PageButton::initStyleOption(QStyleOptionButton* option) const {
+  QRadioButton::initStyleOption(option);
+  if (hasFocus()) option->state |= QStyle::State_KeyboardFocusChange;
+}
