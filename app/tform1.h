@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -160,8 +161,9 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void PageShown(int page, const void* origin) override;
   void PageAvailabilityChanged() override;
   void LineSettingsChanged(const void* origin) override;
-  // The console's frames leave through SendFrame.
+  // The console's frames leave through SendFrame, each once Comm1's line is free for it.
   void Send(const Bytes& frame) override;
+  std::chrono::steady_clock::time_point LineFreeAt() const override;
 
   // Ends the watching for a port that went away and any line restore under way.
   void StopReconnecting();

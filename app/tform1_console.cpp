@@ -9,6 +9,7 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "app/tform1.h"
+#include "serial/serial_link.h"
 
 void TForm1::ScrollBar1Change(Fader* sender) {
   const int index =
@@ -25,6 +26,8 @@ void TForm1::ComboBox5Change() { console_.SetMarkAfterBreak(ComboBox5->ItemIndex
 void TForm1::Button1Click() { console_.ClearAll(this); }
 
 void TForm1::Send(const Bytes& frame) { SendFrame(frame); }
+
+std::chrono::steady_clock::time_point TForm1::LineFreeAt() const { return Comm1->FreeAt(); }
 
 // Set from code with the fader's signal blocked: the console has run the move already.
 void TForm1::FaderMoved(int fader_index, int /*channel*/, int position, const void* /*origin*/) {

@@ -107,9 +107,17 @@ void TForm1::Comm1LinkFailed(const LinkFailure& failure) {
   // while its device stays would only fail again.
   ImageOn->hide();
   ImageOff->show();
-  AppendLogLine(*Memo1, failure.fault == LinkFault::kDeviceGone
-                            ? PortLine(kLogPortLostPrefix, failure.port_name)
-                            : PortLine(kLogPortFailedPrefix, failure.port_name, failure.reason));
+  switch (failure.fault) {
+    case LinkFault::kDeviceGone:
+      AppendLogLine(*Memo1, PortLine(kLogPortLostPrefix, failure.port_name));
+      break;
+    case LinkFault::kStalled:
+      AppendLogLine(*Memo1, PortLine(kLogPortStalledPrefix, failure.port_name));
+      break;
+    case LinkFault::kLineError:
+      AppendLogLine(*Memo1, PortLine(kLogPortFailedPrefix, failure.port_name, failure.reason));
+      break;
+  }
   if (auto_reconnect_ && failure.fault == LinkFault::kDeviceGone) {
     reopen_failure_.clear();
     reconnect_watch_->Start(Comm1->CommName());

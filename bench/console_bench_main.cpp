@@ -1,7 +1,7 @@
 // The console's timing over a pseudo-terminal: frame path, full-travel drag and page switches,
 // at the shortest pacing.
 //
-//   bench-console [frame-path] [drag] [page-switch]    (all three when none is named)
+//   bench-console [frame-path] [drag] [page-switch] [slow-line]    (all when none is named)
 #include <QApplication>
 #include <cstdio>
 #include <exception>
@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     if (wanted("frame-path")) MeasureFramePath(rig, 1000);
     if (wanted("drag")) MeasureFullTravelDrag(rig, 5);
     if (wanted("page-switch")) MeasurePageSwitches(rig, 12);
+    if (wanted("slow-line")) MeasureSlowLineDrag(100);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench-console: %s\n", failure.what());
     return 1;

@@ -7,14 +7,18 @@
 #include "app/handler_guard.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
+#include "console/settings_keys.h"
 #include "serial/serial_link.h"
+#include "settings/ini_file.h"
 
-ConsoleRig::ConsoleRig() : recorder_(line_) {
+ConsoleRig::ConsoleRig(int baudIndex) : recorder_(line_) {
   FormEnvironment environment;
   const QString port = QString::fromStdString(line_.path());
   environment.listPorts = [port] { return QStringList{port}; };
   environment.configPath = directory_.path() / "Config.ini";
   WriteBenchConfig(environment.configPath);
+  IniFile(environment.configPath)
+      .WriteSettings({{settings_keys::kConnect, settings_keys::kBaudIndex, baudIndex}});
   form_ = std::make_unique<TForm1>(std::move(environment));
   RunHandler(form_.get(), [this] { form_->FormCreate(); });
   form_->show();

@@ -19,8 +19,9 @@ class ConsoleRig {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Throws std::runtime_error when the port did not open.
-  ConsoleRig();
+  // baudIndex: the rate selector's item (4: 9600 baud). Throws std::runtime_error when the port
+  // did not open.
+  explicit ConsoleRig(int baudIndex = 4);
   ~ConsoleRig();
 
   TForm1& form() { return *form_; }
@@ -31,6 +32,8 @@ class ConsoleRig {
   // moment the last byte of each arrived. All of them must have arrived.
   std::vector<Clock::time_point> FrameArrivals(std::size_t firstByte, std::size_t frameSize,
                                                std::size_t frames) const;
+  // Everything that has arrived, as read.
+  std::vector<ReceivedChunk> Chunks() const { return recorder_.Chunks(); }
 
  private:
   ScratchDirectory directory_;

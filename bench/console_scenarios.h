@@ -14,6 +14,9 @@ void MeasureFramePath(ConsoleRig& rig, int frames);
 void MeasureFullTravelDrag(ConsoleRig& rig, int drags);
 // Page switches with 0, 8 and 16 faders changing.
 void MeasurePageSwitches(ConsoleRig& rig, int switchesEach);
+// A drag of positions steps on a 2400 baud line, against a model of that line fed with what
+// arrives: how far the box falls behind the faders. Builds its own rig.
+void MeasureSlowLineDrag(int positions);
 
 // A frame of the set-channel command, in bytes.
 inline const std::size_t kSetChannelFrameBytes = SetChannelFrame(1, 0).size();

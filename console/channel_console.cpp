@@ -25,6 +25,10 @@ int ChannelConsole::PacingDelayMs() const { return ::PacingDelayMs(mark_after_br
 
 void ChannelConsole::Pace() { clock_.Wait(PacingDelayMs()); }
 
+void ChannelConsole::PaceFrame() {
+  clock_.Wait(PacingDelayMs(), [this] { return sink_.LineFreeAt(); });
+}
+
 // The page shown counts as the faders stand (a store that failed leaves the file behind them);
 // every other channel as stored.
 void ChannelConsole::BeginLineRestore() {
@@ -46,7 +50,7 @@ bool ChannelConsole::LineRestoreStep() {
     line_restore_.reset();
     return false;
   }
-  Pace();
+  PaceFrame();
   sink_.Send(*frame);
   return true;
 }
@@ -94,7 +98,7 @@ void ChannelConsole::SetPosition(int fader_index, int position, const void* orig
   shown = position;
   const int channel = ChannelOf(fader_index);
   Tell([&](ConsoleObserver& o) { o.FaderMoved(fader_index, channel, position, origin); });
-  Pace();
+  PaceFrame();
   sink_.Send(SetChannelFrame(channel, LevelOfPosition(position)));
   StorePosition(channel, position);
 }

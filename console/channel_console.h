@@ -6,6 +6,7 @@
 // Everything runs on the caller's thread, which the pacing waits block.
 
 #include <array>
+#include <chrono>
 #include <exception>
 #include <optional>
 #include <vector>
@@ -35,6 +36,12 @@ class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void Send(const Bytes& frame) = 0;
+  // When the line is free for the next frame (the frames before it have left, on a line slower
+  // than the pacing); asked again after each wait, as PacingClock::LineFreeAt. A sink without a
+  // line of its own is always free.
+  virtual std::chrono::steady_clock::time_point LineFreeAt() const {
+    return std::chrono::steady_clock::time_point::min();
+  }
 };
 
 // What every surface hears. origin is what the surface passed to the operation, so that a
@@ -122,6 +129,8 @@ class ChannelConsole {
   void LoadPage(int page);
   void StorePosition(int channel, int position);
   void Pace();
+  // The wait before a frame: the pacing delay, and until the sink's line is free.
+  void PaceFrame();
   template <typename Message>
   void Tell(Message message);
   // Runs load: a store failing inside it lets the load go on, so that every fader gets its

@@ -1,5 +1,6 @@
 #include "console/pacing.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -9,16 +10,19 @@ PacingClock::PacingClock()
 
 PacingClock::PacingClock(TimeSource time) : time_(std::move(time)) {}
 
-void PacingClock::Wait(int delayMs) {
+void PacingClock::Wait(int delayMs, const LineFreeAt& line_free_at) {
   const Clock::time_point now = time_.now();
-  if (delayMs <= 0) {
-    last_end_ = now;
-    return;
+  Clock::time_point end = now;
+  if (delayMs > 0) {
+    const Clock::duration delay = std::chrono::milliseconds(delayMs);
+    // Counting on from the previous end keeps a run of frames on the delay's beat; the sleep's
+    // own overshoot is absorbed the same way.
+    end = now - last_end_ < delay ? last_end_ + delay : now + delay;
   }
-  const Clock::duration delay = std::chrono::milliseconds(delayMs);
-  // Counting on from the previous end keeps a run of frames on the delay's beat; the sleep's
-  // own overshoot is absorbed the same way.
-  const Clock::time_point end = now - last_end_ < delay ? last_end_ + delay : now + delay;
-  time_.sleep_until(end);
+  for (;;) {
+    if (line_free_at) end = std::max(end, line_free_at());
+    if (time_.now() >= end) break;
+    time_.sleep_until(end);
+  }
   last_end_ = end;
 }

@@ -14,7 +14,9 @@ constexpr int PacingDelayMs(int markAfterBreakIndex) {
 // by less than a delay ends one delay after that one ended, so the work done in between (the
 // frame, the settings file, the repaint) is not added on top of every delay of a drag or a page
 // switch; any other wait lasts the whole delay. Either way no wait is due to end less than a
-// delay after the previous one. Blocks the calling thread and processes no window events.
+// delay after the previous one. A wait before a frame also lasts until the line is free for it
+// (the previous frame has left), so that a line slower than the pacing never collects frames.
+// Blocks the calling thread and processes no window events.
 class PacingClock {
  public:
   using Clock = std::chrono::steady_clock;
@@ -29,7 +31,12 @@ class PacingClock {
   PacingClock();
   explicit PacingClock(TimeSource time);
 
-  void Wait(int delayMs);
+  // When the line will be free for the next frame; asked again after each sleep, since a line
+  // that has not taken what it holds can only say it is not free yet.
+  using LineFreeAt = std::function<Clock::time_point()>;
+
+  // Lasts the pacing delay on the beat, and until line_free_at (when given) has passed.
+  void Wait(int delayMs, const LineFreeAt& line_free_at = {});
 
  private:
   TimeSource time_;

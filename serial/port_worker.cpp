@@ -1,19 +1,11 @@
 #include "serial/port_worker.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-#endif
+#include "serial/port_system.h"
 
 namespace {
 
@@ -27,182 +19,67 @@ constexpr auto kDrainMargin = std::chrono::milliseconds(100);
 // the system does not say so.
 constexpr int kErrorsInARowLimit = 64;
 
-// True when the system reports the device gone (a USB adapter pulled, the far end of a
-// pseudo-terminal closed). Qt's notifiers would keep firing on such a descriptor.
-bool DeviceGone([[maybe_unused]] QSerialPort& port,
-                [[maybe_unused]] QSerialPort::SerialPortError error) {
-#ifdef _WIN32
-  return error == QSerialPort::ResourceError;
-#else
-  // A full output queue (EAGAIN) also shows as a resource error: ask the descriptor instead.
-  pollfd descriptor{static_cast<int>(port.handle()), POLLOUT, 0};
-  if (::poll(&descriptor, 1, 0) < 0) return false;
-  return (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-#endif
-}
+// How often an open port looks whether the line still takes what waits for it.
+constexpr std::chrono::milliseconds kProgressCheck{100};
 
-#ifdef _WIN32
-// The system's own text for the last error of this thread.
-QString LastSystemError(const char* what) {
-  return QStringLiteral("%1: %2").arg(QLatin1String(what), qt_error_string(int(GetLastError())));
-}
-
-// DTR and RTS on while open, and what Qt has no setter for: go on sending after an XOFF, the
-// XON/XOFF limits and characters, no parity checking, no NUL or error-character processing, and
-// the timeouts (a read returns 100 ms after the last byte; writes never time out). A line
-// without modem control lines (Wine's COM port over a pseudo-terminal answers
-// ERROR_NOT_SUPPORTED) has no DTR or RTS to set, as on Linux; any other failure is one.
-std::optional<QString> ApplyLineSettings(QSerialPort& port,
-                                         const PortConfiguration& configuration) {
-  const HANDLE handle = port.handle();
-  for (const DWORD function : {DWORD{SETDTR}, DWORD{SETRTS}}) {
-    if (!EscapeCommFunction(handle, function) && GetLastError() != ERROR_NOT_SUPPORTED) {
-      return LastSystemError(function == SETDTR ? "DTR cannot be set" : "RTS cannot be set");
-    }
-  }
-  DCB dcb{};
-  dcb.DCBlength = sizeof(dcb);
-  if (!GetCommState(handle, &dcb)) return LastSystemError("line settings cannot be read");
-  dcb.fBinary = TRUE;
-  dcb.fParity = FALSE;
-  dcb.fOutxCtsFlow = FALSE;
-  dcb.fOutxDsrFlow = FALSE;
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
-  dcb.fDsrSensitivity = FALSE;
-  dcb.fTXContinueOnXoff = TRUE;
-  dcb.fOutX = configuration.outx_xon_xoff_flow ? TRUE : FALSE;
-  dcb.fInX = configuration.inx_xon_xoff_flow ? TRUE : FALSE;
-  dcb.fErrorChar = FALSE;
-  dcb.fNull = FALSE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
-  dcb.fAbortOnError = FALSE;
-  dcb.XonLim = 500;
-  dcb.XoffLim = 500;
-  dcb.XonChar = 0x11;
-  dcb.XoffChar = 0x13;
-  dcb.ErrorChar = 0;
-  if (!SetCommState(handle, &dcb)) {
-    return LastSystemError("line settings cannot be set");
-  }
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = 100;
-  if (!SetCommTimeouts(handle, &timeouts)) return LastSystemError("timeouts cannot be set");
-  return std::nullopt;
-}
-#else
-// DTR and RTS stay on while open. A line without modem control lines (a pseudo-terminal) has
-// neither to set; any other failure is one.
-bool SetModemLine(QSerialPort& port, bool (QSerialPort::*set)(bool)) {
-  return (port.*set)(true) || port.error() == QSerialPort::UnsupportedOperationError;
-}
-
-// Qt sets XON/XOFF for both directions at once; termios keeps them apart.
-bool ApplyXonXoff(QSerialPort& port, const PortConfiguration& configuration) {
-  const int descriptor = static_cast<int>(port.handle());
-  termios settings{};
-  if (::tcgetattr(descriptor, &settings) != 0) return false;
-  settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  if (configuration.outx_xon_xoff_flow) settings.c_iflag |= IXON;
-  if (configuration.inx_xon_xoff_flow) settings.c_iflag |= IXOFF;
-  settings.c_cc[VSTART] = 0x11;
-  settings.c_cc[VSTOP] = 0x13;
-  return ::tcsetattr(descriptor, TCSANOW, &settings) == 0;
-}
-#endif
-
-// Bytes the system still holds for the line after Qt has handed them over (a UART's queue).
-qint64 SystemQueued([[maybe_unused]] QSerialPort& port) {
-#ifdef _WIN32
-  return 0;
-#else
-  int count = 0;
-  if (::ioctl(static_cast<int>(port.handle()), TIOCOUTQ, &count) != 0) return 0;
-  return count;
-#endif
+std::chrono::microseconds StallLimit(const PortConfiguration& configuration) {
+  return kStallLimit + WireTime(configuration, 1);
 }
 
 // Qt words a device that another program holds (its lock file, the system's exclusive open,
 // a COM port opened elsewhere) as a permission error; the operator needs to read that the port
 // is busy.
 QString OpenFailureReason(QSerialPort& port) {
-  if (port.error() != QSerialPort::PermissionError) return port.errorString();
-#ifndef _WIN32
-  // A device this user may not use at all is a permission error indeed. The device as Qt finds
-  // it: a path as given, a short name under /dev.
-  const QString name = port.portName();
-  const QString path = name.startsWith(u'/') ? name : QStringLiteral("/dev/") + name;
-  if (::access(QFile::encodeName(path).constData(), R_OK | W_OK) != 0) return port.errorString();
-#endif
+  if (port.error() != QSerialPort::PermissionError || !PermissionErrorMeansInUse(port)) {
+    return port.errorString();
+  }
   return QStringLiteral("in use by another program: %1").arg(port.errorString());
 }
 
-#ifndef _WIN32
-// A path that is a link (/dev/serial/by-id/..., the emulator's link) opens the device it names,
-// so that the lock and the exclusive use are the device's whichever name each open uses.
-QString DeviceOf(const QString& port_name) {
-  if (!port_name.contains(u'/')) return port_name;  // a short name (ttyUSB0) is under /dev
-  const QString device = QFileInfo(port_name).canonicalFilePath();
-  return device.isEmpty() ? port_name : device;
-}
-#endif
-
 }  // namespace
 
-PortWorker::PortWorker(std::atomic<LinkState>& state, FailureHandler on_failure)
-    : state_(state), on_failure_(std::move(on_failure)) {}
+PortWorker::PortWorker(std::atomic<LinkState>& state, std::atomic<qint64>& unsent,
+                       FailureHandler on_failure)
+    : state_(state), unsent_(unsent), on_failure_(std::move(on_failure)) {}
 
 PortWorker::~PortWorker() = default;
 
 std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) {
   auto port = std::make_unique<QSerialPort>();
-#ifdef _WIN32
-  port->setPortName(configuration.port_name);
-#else
-  port->setPortName(DeviceOf(configuration.port_name));
-#endif
+  port->setPortName(DeviceToOpen(configuration.port_name));
   port->setBaudRate(configuration.baud_rate);
   port->setDataBits(configuration.data_bits);
   port->setParity(configuration.parity);
   port->setStopBits(configuration.stop_bits);
-#ifdef _WIN32
-  port->setFlowControl(configuration.outx_xon_xoff_flow || configuration.inx_xon_xoff_flow
-                           ? QSerialPort::SoftwareControl
-                           : QSerialPort::NoFlowControl);
-#else
-  port->setFlowControl(QSerialPort::NoFlowControl);
-#endif
+  port->setFlowControl(FlowControlToOpen(configuration));
   // Qt opens raw (binary, no echo, no character processing), exclusively (TIOCEXCL and a lock
   // file), without parity checking of what comes in.
   if (!port->open(QIODevice::ReadWrite)) return OpenFailureReason(*port);
-  std::optional<QString> failure;
-#ifdef _WIN32
-  failure = ApplyLineSettings(*port, configuration);
-#else
-  if (!SetModemLine(*port, &QSerialPort::setDataTerminalReady) ||
-      !SetModemLine(*port, &QSerialPort::setRequestToSend)) {
-    failure = port->errorString();
-  }
-  if (!failure && !ApplyXonXoff(*port, configuration)) {
-    failure = QStringLiteral("XON/XOFF flow control cannot be set");
-  }
-#endif
-  if (failure) {
+  if (const std::optional<QString> failure = ApplyLineSettings(*port, configuration)) {
     port->close();
     return failure;
   }
   port->clearError();
 
   connect(port.get(), &QSerialPort::errorOccurred, this, &PortWorker::OnError);
-  connect(port.get(), &QSerialPort::bytesWritten, this, [this] { errors_in_a_row_ = 0; });
+  connect(port.get(), &QSerialPort::bytesWritten, this, &PortWorker::OnBytesWritten);
   // What the interface sends back is of no use to the console.
   connect(port.get(), &QSerialPort::readyRead, this, [this] {
     errors_in_a_row_ = 0;
     port_->readAll();
   });
+  // Goes with the port.
+  auto* progress = new QTimer(port.get());
+  progress->setInterval(kProgressCheck);
+  connect(progress, &QTimer::timeout, this, &PortWorker::CheckProgress);
+  progress->start();
   port_ = std::move(port);
   configuration_ = configuration;
   ++generation_;
   errors_in_a_row_ = 0;
+  last_progress_ = Clock::now();
+  system_queued_ = 0;
+  unsent_ = 0;
   state_ = LinkState::kOpen;
   return std::nullopt;
 }
@@ -217,6 +94,7 @@ void PortWorker::Close() {
     port_->close();
     port_.reset();
   }
+  unsent_ = 0;
   state_ = LinkState::kClosed;
 }
 
@@ -224,24 +102,31 @@ bool PortWorker::Drain() {
   const Clock::time_point deadline =
       Clock::now() + WireTime(configuration_, port_->bytesToWrite() + SystemQueued(*port_)) +
       kDrainMargin;
+  const auto stall_limit = std::chrono::ceil<std::chrono::milliseconds>(StallLimit(configuration_));
   while (port_->bytesToWrite() > 0) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    // Writes what the line takes; false on a timeout or an error.
-    if (!port_->waitForBytesWritten(static_cast<int>(left.count()))) return false;
+    // Writes what the line takes; false on a timeout or an error, and so when the line takes
+    // nothing for the stall limit.
+    if (!port_->waitForBytesWritten(static_cast<int>(std::min(left, stall_limit).count()))) {
+      return false;
+    }
   }
-  // What the system holds (a UART's queue) goes out at the line's rate, within the same bound.
-  for (qint64 queued; (queued = SystemQueued(*port_)) > 0;) {
+  // What the system holds (a UART's queue) goes out at the line's rate, within the same bounds.
+  Clock::time_point moved = Clock::now();
+  for (qint64 queued, before = SystemQueued(*port_); (queued = SystemQueued(*port_)) > 0;
+       before = queued) {
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(
-        std::min<Clock::duration>(WireTime(configuration_, queued), deadline - now));
+    if (queued < before) moved = now;
+    if (now >= deadline || now - moved >= stall_limit) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(
+        {WireTime(configuration_, queued), deadline - now, kProgressCheck}));
   }
   return true;
 }
 
 void PortWorker::Write(const QByteArray& bytes) {
-  if (state_ != LinkState::kOpen || !port_) return;
+  if (state_ != LinkState::kOpen || !port_) return;  // unsent no longer counts
   // -1 is a failure; anything short of the whole frame is one too.
   if (port_->write(bytes) != bytes.size()) GiveUp(LinkFault::kLineError);
 }
@@ -264,14 +149,37 @@ void PortWorker::OnError(QSerialPort::SerialPortError error) {
   }
 }
 
-void PortWorker::GiveUp(LinkFault fault) {
+void PortWorker::OnBytesWritten(qint64 count) {
+  errors_in_a_row_ = 0;
+  last_progress_ = Clock::now();
+  unsent_ -= count;
+}
+
+void PortWorker::CheckProgress() {
+  if (state_ != LinkState::kOpen || !port_) return;
+  const Clock::time_point now = Clock::now();
+  const qint64 system_queued = SystemQueued(*port_);
+  // Qt tells what the system took only once the device is ready for more: bytes it handed over
+  // just before the system's buffer filled count as waiting until then.
+  const bool waiting = unsent_ > 0 || system_queued > 0;
+  if (!waiting || system_queued < system_queued_) last_progress_ = now;
+  system_queued_ = system_queued;
+  if (now - last_progress_ >= StallLimit(configuration_)) {
+    GiveUp(LinkFault::kStalled,
+           QStringLiteral("the line took nothing for %1 ms")
+               .arg(std::chrono::ceil<std::chrono::milliseconds>(now - last_progress_).count()));
+  }
+}
+
+void PortWorker::GiveUp(LinkFault fault, const QString& reason) {
   // Refuse writes from now on. The port is released on the next pass of the event loop: one of
   // its own notifiers may be the caller.
   state_ = LinkState::kFailed;
   QMetaObject::invokeMethod(
       this,
       [this, generation = generation_,
-       failure = LinkFailure{configuration_.port_name, fault, port_->errorString()}] {
+       failure = LinkFailure{configuration_.port_name, fault,
+                             reason.isEmpty() ? port_->errorString() : reason}] {
         if (generation != generation_ || !port_) return;  // closed meanwhile
         Release();
         if (on_failure_) on_failure_(generation, failure);

@@ -8,6 +8,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,7 +25,14 @@ enum class LinkState {
 enum class LinkFault {
   kDeviceGone,  // the system reports the device away (a USB adapter pulled)
   kLineError,   // writes or reads keep failing, or a write was cut short
+  kStalled,     // bytes wait, and the line has taken none of them for kStallLimit
 };
+
+// A line that takes nothing for this long while bytes wait for it has failed: a working line
+// takes a byte within its wire time, and an interface the operator can no longer reach must not
+// go on collecting frames that are logged as sent. At rates so slow that one byte takes longer,
+// that byte's wire time is added.
+inline constexpr std::chrono::milliseconds kStallLimit{1000};
 
 // Why an open port stopped taking bytes.
 struct LinkFailure {
@@ -39,8 +47,10 @@ class PortWorker : public QObject {
   // the number Open gave that open.
   using FailureHandler = std::function<void(unsigned open, const LinkFailure& failure)>;
 
-  // state is written here only, read by any thread.
-  PortWorker(std::atomic<LinkState>& state, FailureHandler on_failure);
+  // state is written here only, read by any thread. unsent counts the bytes handed over and not
+  // yet taken by the system: the writer adds what it hands over, the port takes off what the
+  // system took, and Open and Close set it to 0.
+  PortWorker(std::atomic<LinkState>& state, std::atomic<qint64>& unsent, FailureHandler on_failure);
   ~PortWorker() override;
 
   // The reason when the device cannot be opened or a setting cannot be applied.
@@ -48,27 +58,35 @@ class PortWorker : public QObject {
   // Counts the opens that succeeded; the last one's number.
   unsigned OpenNumber() const { return generation_; }
   // Lets the bytes queued leave first, but waits no longer than their time on the wire at the
-  // line's rate and a margin: a line that does not take them (stalled, or gone without the
-  // system saying so) must not hold the close. What is left then is discarded. Nothing when
-  // closed.
+  // line's rate and a margin, nor longer than the stall limit without a byte taken: a line that
+  // does not take them (stalled, or gone without the system saying so) must not hold the close.
+  // What is left then is discarded. Nothing when closed.
   void Close();
   // Queues the bytes behind those queued before; the port writes them as the device takes them.
   void Write(const QByteArray& bytes);
 
  private:
   void OnError(QSerialPort::SerialPortError error);
-  // Refuses further writes, releases the port soon and then tells the failure handler.
-  void GiveUp(LinkFault fault);
+  void OnBytesWritten(qint64 count);
+  // Gives the line up as stalled when bytes have waited for the stall limit without one taken.
+  void CheckProgress();
+  // Refuses further writes, releases the port soon and then tells the failure handler; reason
+  // empty: the port's last error.
+  void GiveUp(LinkFault fault, const QString& reason = {});
   void Release();
   // Waits until every queued byte has left, within the bound Close states; false when they
   // have not or the line failed meanwhile.
   bool Drain();
 
   std::atomic<LinkState>& state_;
+  std::atomic<qint64>& unsent_;
   FailureHandler on_failure_;
   PortConfiguration configuration_;  // of the port open
   std::unique_ptr<QSerialPort> port_;
   // Counts opens, so that a release scheduled for a port long closed leaves a newer one alone.
   unsigned generation_ = 0;
   int errors_in_a_row_ = 0;
+  // When the line last took a byte, or had none waiting; what the system held then.
+  std::chrono::steady_clock::time_point last_progress_{};
+  qint64 system_queued_ = 0;
 };

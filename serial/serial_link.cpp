@@ -2,12 +2,13 @@
 
 #include <QByteArray>
 #include <QMetaObject>
+#include <algorithm>
 #include <optional>
 
 #include "serial/serial_error.h"
 
 SerialLink::SerialLink()
-    : worker_(new PortWorker(state_, [this](unsigned open, const LinkFailure& failure) {
+    : worker_(new PortWorker(state_, unsent_, [this](unsigned open, const LinkFailure& failure) {
         // On the port's thread: the signal goes out on the GUI thread, unless a close or a
         // newer open has come first.
         QMetaObject::invokeMethod(
@@ -42,6 +43,7 @@ void SerialLink::Open() {
       },
       Qt::BlockingQueuedConnection);
   if (failure) throw SerialError(failure->toStdString());
+  schedule_.Start(configuration);
 }
 
 void SerialLink::Close() {
@@ -54,9 +56,26 @@ bool SerialLink::Write(const Bytes& bytes) {
   if (state_ != LinkState::kOpen || bytes.empty()) return false;
   QByteArray copy(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<qsizetype>(bytes.size()));
+  const auto count = static_cast<qint64>(bytes.size());
+  unsent_ += count;
   // Posted events to one receiver are delivered in the order they were posted: frames leave in
   // the order they were written.
-  return QMetaObject::invokeMethod(
-      worker_, [worker = worker_, copy = std::move(copy)] { worker->Write(copy); },
-      Qt::QueuedConnection);
+  if (!QMetaObject::invokeMethod(
+          worker_, [worker = worker_, copy = std::move(copy)] { worker->Write(copy); },
+          Qt::QueuedConnection)) {
+    unsent_ -= count;
+    return false;
+  }
+  schedule_.Add(Clock::now(), count);
+  return true;
+}
+
+SerialLink::Clock::time_point SerialLink::FreeAt() const {
+  // How soon to look again while the system has not taken everything: often enough that the
+  // next frame follows closely once it has, or once the line has been given up.
+  constexpr auto kRecheck = std::chrono::microseconds(100);
+  if (state_ != LinkState::kOpen) return Clock::time_point::min();
+  const Clock::time_point scheduled = schedule_.FreeAt();
+  if (unsent_ <= 0) return scheduled;
+  return std::max(scheduled, Clock::now() + kRecheck);
 }

@@ -8,15 +8,19 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "protocol/hex.h"
 #include "serial/line_settings.h"
 #include "serial/port_worker.h"
+#include "serial/wire_schedule.h"
 
 class SerialLink : public QObject {
   Q_OBJECT
  public:
+  using Clock = std::chrono::steady_clock;
+
   SerialLink();
   // Closes as Close does.
   ~SerialLink() override;
@@ -41,12 +45,21 @@ class SerialLink : public QObject {
   // when the name is empty, or when a setting cannot be applied.
   void Open();
   // Lets what has been queued leave, waiting no longer than its time on the wire at the line's
-  // rate and framing plus 100 ms, then discards what is left and releases the device. Nothing
-  // when closed.
+  // rate and framing plus 100 ms, nor longer than kStallLimit without a byte taken, then
+  // discards what is left and releases the device. Nothing when closed.
   void Close();
   // Queues a copy of the bytes behind those queued before and returns at once. False when the
   // port is not open, when bytes is empty, or once the device has gone away.
   bool Write(const Bytes& bytes);
+
+  // When the line is free for the next write: every byte written has had its time on the wire at
+  // the line's rate and framing, one write after the other, and the system has taken them all.
+  // While the line takes nothing this keeps moving on, to a moment just ahead, until the link
+  // gives the line up (LinkFailed, after kStallLimit); ask again after waiting for it. The
+  // distant past when the port is not open or has failed.
+  Clock::time_point FreeAt() const;
+  // Bytes written that the system has not yet taken.
+  qint64 UnsentBytes() const { return unsent_; }
 
   // Opened and not closed since, whether or not the device is still there.
   bool IsOpen() const { return state_ != LinkState::kClosed; }
@@ -59,6 +72,8 @@ class SerialLink : public QObject {
  private:
   LineSettings settings_;
   std::atomic<LinkState> state_{LinkState::kClosed};
+  std::atomic<qint64> unsent_{0};
+  WireSchedule schedule_;     // of the open in force
   unsigned open_number_ = 0;  // the worker's number of the open in force
   QThread thread_;
   PortWorker* worker_;  // lives on thread_

@@ -251,6 +251,9 @@ int Run(bool log, const std::string& link_path, const OlaOptions& ola) {
     }
   }
   view.reset();
+  if (const std::string end = sink->EndLine(); log && !end.empty()) {
+    std::fprintf(stderr, "dmx-interface-emulator: %s\n", end.c_str());
+  }
   ::close(signal_fd);
   if (!log) std::printf("Port %s closed.\n", link_path.c_str());
   return 0;

@@ -19,6 +19,8 @@ class UniverseSink {
   virtual void Forward(std::span<const std::uint8_t> slots) = 0;
   // The sink's state in one line, for the live view; empty when there is nothing to show.
   virtual std::string StatusLine() const = 0;
+  // What scripts learn when the emulator ends (--log), in one line; empty when nothing.
+  virtual std::string EndLine() const = 0;
 };
 
 // Forwards nothing: the emulator without --ola.
@@ -26,6 +28,7 @@ class NoUniverseSink final : public UniverseSink {
  public:
   void Forward(std::span<const std::uint8_t>) override {}
   std::string StatusLine() const override { return {}; }
+  std::string EndLine() const override { return {}; }
 };
 
 // Whether this build can forward to olad.

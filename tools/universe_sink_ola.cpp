@@ -1,6 +1,7 @@
 // The universe sink of a build with libola.
 #include <signal.h>
 
+#include <string>
 #include <utility>
 
 #include "tools/ola_bridge.h"
@@ -14,6 +15,10 @@ class OlaUniverseSink final : public UniverseSink {
       : bridge_(ola.address, *ola.universe, std::move(notice)) {}
   void Forward(std::span<const std::uint8_t> slots) override { bridge_.Forward(slots); }
   std::string StatusLine() const override { return bridge_.StatusLine(); }
+  // What the live view shows as Dropped: the changes olad fell too far behind for.
+  std::string EndLine() const override {
+    return "OLA: " + std::to_string(bridge_.Status().frames_dropped) + " changes dropped";
+  }
 
  private:
   OlaBridge bridge_;

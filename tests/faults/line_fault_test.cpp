@@ -1,6 +1,6 @@
-// The serial line failing under the window: a far end that stops reading while 100,000 frames
-// go out, a far end that vanishes with frames still queued, and devices that refuse to open at
-// start-up. Ports are pseudo-terminals only.
+// The serial line failing under the window: a far end that stops reading mid-show, a far end
+// that vanishes with frames still queued, and devices that refuse to open at start-up. Ports are
+// pseudo-terminals only.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -21,12 +21,12 @@
 #include "app/link_boxes.h"
 #include "app/link_texts.h"
 #include "console/settings_keys.h"
-#include "protocol/frame_decoder.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
 #include "tests/faults/started_window.h"
 #include "tests/settings/scratch_dir.h"
 #include "tests/support/expected_frame.h"
+#include "tests/support/hang_watchdog.h"
 #include "tests/support/milliseconds.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
@@ -37,9 +37,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // Catches a hang only. A handler that waited for the far end would wait until it reads again,
-// which here is only after the whole run: the run would never end, or a write giving up after a
-// timeout of its own (seconds, as such timeouts go) would show here. At pacing 0 ms the calls
-// take well under a millisecond; the longest is printed.
+// which here is only after the whole run: the run would never end. A fader move waits for the
+// line to take the frames before it, but no longer than the link takes to give a line up that
+// takes nothing (a second); the longest call is printed.
 constexpr auto kBlocked = 10s;
 
 const std::string kPortError =
@@ -70,8 +70,10 @@ class LineFaultTest : public testing::Test {
  protected:
   LineFaultTest() {
     // Pacing 0 ms: no selected mark-after-break time.
+    // 115200 baud: a fader move waits for the wire time of the 99 frames before it.
     IniFile(config_).WriteSettings(
-        {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1}});
+        {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1},
+         {settings_keys::kConnect, settings_keys::kBaudIndex, 7}});
   }
 
   // Start-up with port as the only port of the machine.
@@ -123,10 +125,9 @@ class LineFaultTest : public testing::Test {
     EXPECT_LT(longest.with_store, kBlocked) << "the GUI thread waited on the line";
   }
 
-  void ExpectFramesWaitWhileTheFarEndDoesNotRead(int frames);
-
   int LogLineCount() const { return form_->Memo1->document()->blockCount(); }
   QString LastLogLine() const { return form_->Memo1->document()->lastBlock().text(); }
+  QStringList LogLines() const { return form_->Memo1->toPlainText().split(u'\n'); }
 
   ScratchDir dir_;
   fs::path config_ = dir_ / "Config.ini";
@@ -136,50 +137,59 @@ class LineFaultTest : public testing::Test {
   TForm1* form_ = nullptr;
 };
 
-// The frames of a show's worth of changes wait in memory while the interface reads nothing:
-// the GUI thread goes on, and every frame arrives later, whole and in order.
-void LineFaultTest::ExpectFramesWaitWhileTheFarEndDoesNotRead(int count) {
+// The interface stops taking bytes mid-show (hung, or a wedged adapter the system does not
+// report). The frames the line took go out; once it has taken nothing for a second the lamp goes
+// out, the log says so once, the frames after that are dropped without a line each, the window
+// goes on answering, and closing does not wait for the far end to read again. What arrives once
+// it does is the start of what was logged.
+TEST_F(LineFaultTest, FarEndThatStopsReadingIsGivenUpOnce) {
+  // Far more than a pseudo-terminal holds: the line stalls on the way.
+  constexpr int kOperations = 20000;
   Start(line_.path());
   ASSERT_TRUE(IsOpen()) << DescribeBoxes(started_.boxes);
   recorder_.Pause();
+  const QString stalled =
+      QString::fromUtf8(kLogPortStalledPrefix) + QString::fromStdString(line_.path());
 
-  const Longest longest = Run(0, count);
+  const Longest longest = Run(0, kOperations);
   ExpectNeverBlocked(longest);
-  // The open and every frame, as far as the log keeps lines.
-  EXPECT_EQ(LogLineCount(), std::min(1 + count, kLogLineLimit));
-  EXPECT_EQ(recorder_.ByteCount(), 0u);
-
-  std::size_t expected_bytes = 0;
-  for (int n = 0; n < count; ++n) expected_bytes += OperationNumber(n).Frame().size();
-  recorder_.Resume();
-  ASSERT_TRUE(recorder_.WaitForBytes(expected_bytes, 60s))
-      << recorder_.ByteCount() << " of " << expected_bytes << " bytes";
-  FrameDecoder decoder;
-  const std::vector<DecodedFrame> arrived = decoder.Feed(recorder_.AllBytes());
-  EXPECT_EQ(decoder.skipped_bytes(), 0u);
-  EXPECT_EQ(decoder.pending_bytes(), 0u);
-  ASSERT_EQ(arrived.size(), static_cast<std::size_t>(count));
-  for (int n = 0; n < count; ++n) {
-    ASSERT_EQ(arrived[n].raw, OperationNumber(n).Frame()) << "frame " << n;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->ImageOn->isHidden(); }, 10000))
+      << "the lamp stays lit";
+  const QStringList lines = LogLines();
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_EQ(lines.last(), stalled);
+  EXPECT_EQ(lines.count(stalled), 1);
+  const int sent = static_cast<int>(lines.size()) - 2;  // after the open, before the stall
+  ASSERT_LT(sent, kOperations) << "every frame was logged as sent";
+  Bytes logged;
+  for (int n = 0; n < sent; ++n) {
+    const Bytes frame = OperationNumber(n).Frame();
+    ASSERT_EQ(lines[1 + n], QString::fromUtf8(kLogFrameSentPrefix) +
+                                QString::fromStdString(BytesToHexText(frame)))
+        << "line " << 1 + n;
+    logged.insert(logged.end(), frame.begin(), frame.end());
   }
-  std::printf("longest handler call: %.2f ms without a store, %.2f ms with one\n",
-              Milliseconds(longest.without_store), Milliseconds(longest.with_store));
-}
+  ExpectNeverBlocked(Run(kOperations, 1000));
+  EXPECT_EQ(LogLineCount(), lines.size()) << "a line for a dropped frame";
+  EXPECT_TRUE(IsOpen()) << "the caption stays until the operator closes";
 
-// Under the sanitizers the log's appends cost some 150 us each: a quarter of the frames keeps
-// the fault tests within their minute, and script/soak runs the full count.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kFramesWhileNotReading = 25000;
-#else
-constexpr int kFramesWhileNotReading = 100000;
-#endif
+  {
+    HangWatchdog watchdog(60s, [this] { recorder_.Resume(); });
+    EXPECT_EQ(DescribeBoxes(RunDismissingBoxes([&] { form_->BtnSwitch->click(); })), "no box");
+    EXPECT_FALSE(watchdog.Done()) << "the close waited until the far end read again";
+  }
+  EXPECT_FALSE(IsOpen());
 
-TEST_F(LineFaultTest, FarEndThatStopsReadingGetsEveryFrameInOrderLater) {
-  ExpectFramesWaitWhileTheFarEndDoesNotRead(kFramesWhileNotReading);
-}
-
-TEST_F(LineFaultTest, DISABLED_SoakFarEndThatStopsReadingGetsEveryFrameInOrderLater) {
-  ExpectFramesWaitWhileTheFarEndDoesNotRead(100000);
+  recorder_.Resume();
+  QTest::qWait(200);
+  const Bytes arrived = recorder_.AllBytes();
+  EXPECT_LE(arrived.size(), logged.size());
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), logged.begin()))
+      << "what arrived is not the start of what was logged";
+  std::printf(
+      "%d frames logged as sent before the line was given up; longest handler call "
+      "%.0f ms with a store\n",
+      sent, Milliseconds(longest.with_store));
 }
 
 // As when the USB adapter is pulled while the interface has fallen behind.
@@ -187,13 +197,14 @@ TEST_F(LineFaultTest, FarEndVanishingWithFramesQueuedLeavesTheWindowAnswering) {
   Start(line_.path());
   ASSERT_TRUE(IsOpen()) << DescribeBoxes(started_.boxes);
   recorder_.Pause();
-  Run(0, 5000);
+  // Less than a pseudo-terminal holds: the line has taken them all, the far end none.
+  Run(0, 500);
   recorder_.Stop();
   line_.CloseInterfaceEnd();
 
   bool timer_fired = false;
   QTimer::singleShot(50, [&] { timer_fired = true; });
-  ExpectNeverBlocked(Run(5000, 1000));
+  ExpectNeverBlocked(Run(500, 100));
   // Only a hang runs out the time.
   EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 10000)) << "the event loop is stuck";
   ASSERT_TRUE(QTest::qWaitFor([&] { return form_->ImageOn->isHidden(); }, 10000))
@@ -201,7 +212,7 @@ TEST_F(LineFaultTest, FarEndVanishingWithFramesQueuedLeavesTheWindowAnswering) {
   const int lines = LogLineCount();
   EXPECT_EQ(LastLogLine(),
             QString::fromUtf8(kLogPortLostPrefix) + QString::fromStdString(line_.path()));
-  ExpectNeverBlocked(Run(6000, 1000));
+  ExpectNeverBlocked(Run(600, 100));
   EXPECT_EQ(LogLineCount(), lines) << "a line for a dropped frame";
   EXPECT_TRUE(IsOpen()) << "the caption stays until the operator closes";
 
@@ -215,10 +226,10 @@ TEST_F(LineFaultTest, FarEndVanishingWithFramesQueuedLeavesTheWindowAnswering) {
   EXPECT_EQ(DescribeBoxes(RunDismissingBoxes([&] { form_->BtnSwitch->click(); })), "no box");
   ASSERT_TRUE(IsOpen());
   EXPECT_FALSE(form_->ImageOn->isHidden());
-  Run(7099, 1);
+  Run(799, 1);
   ASSERT_TRUE(recorder.WaitForBytes(8, 5s));
   QTest::qWait(200);
-  EXPECT_EQ(recorder.AllBytes(), OperationNumber(7099).Frame());
+  EXPECT_EQ(recorder.AllBytes(), OperationNumber(799).Frame());
 }
 
 struct RefusingDevice {

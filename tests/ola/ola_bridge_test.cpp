@@ -142,6 +142,12 @@ TEST_F(OlaBridgeTest, EachChangeOfTheUniverseReachesOladOnceInOrder) {
     EXPECT_EQ(updates[update], expected[update]) << step.what;
     ++update;
   }
+  // Ending, it says how many changes olad fell too far behind for.
+  const bool ended = emulator_->Stop();
+  const std::string errors = emulator_->Errors();
+  emulator_.reset();
+  EXPECT_TRUE(ended) << errors;
+  EXPECT_EQ(Occurrences(errors, "OLA: 0 changes dropped"), 1u) << errors;
 }
 
 TEST_F(OlaBridgeTest, DragAtTheFastestPacingArrivesLevelByLevel) {

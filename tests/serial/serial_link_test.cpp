@@ -13,15 +13,15 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "protocol/frame_decoder.h"
 #include "serial/serial_error.h"
+#include "tests/support/hang_watchdog.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
@@ -53,6 +53,7 @@ class SerialLinkTest : public ::testing::Test {
 
   PseudoTerminal line_;
   SerialLink link_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 TEST_F(SerialLinkTest, OpensAndClosesAndCanOpenAgain) {
@@ -160,55 +161,26 @@ TEST_F(SerialLinkTest, FramesQueuedBeforeACloseAllArrive) {
   EXPECT_EQ(recorder.AllBytes(), NumberedFrames(kFrames));
 }
 
-// Resumes a paused recorder when the test has not called Done within a long while, so that a
-// close held for good by the silent far end ends and fails the test instead of hanging it.
-class HangWatchdog {
- public:
-  explicit HangWatchdog(LineRecorder& recorder)
-      : thread_([this, &recorder] {
-          std::unique_lock lock(mutex_);
-          if (!done_changed_.wait_for(lock, 60s, [this] { return done_; })) {
-            fired_ = true;
-            recorder.Resume();
-          }
-        }) {}
-  ~HangWatchdog() { Done(); }
-  // True when the watchdog had to step in.
-  bool Done() {
-    {
-      const std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    done_changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
-    return fired_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_changed_;
-  bool done_ = false;
-  bool fired_ = false;
-  std::thread thread_;
-};
-
 // A far end that takes nothing (an interface that has stopped, a line held by flow control)
-// holds a close, or the shut-down, no longer than the wire time of what waits: 80 kB at 4 Mbaud
-// is 0.2 s. What the line has not taken is discarded; what did leave is the start of the stream.
-TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForTheWireTime) {
+// holds a close, or the shut-down, no longer than the wire time of what waits (80 kB at 4 Mbaud
+// is 0.2 s), nor, on a slow line, longer than the stall limit (at 1200 baud the same bytes
+// would need 11 minutes). What the line has not taken is discarded; what did leave is the start
+// of the stream.
+TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForABoundedTime) {
   constexpr int kFrames = 10000;
-  for (const bool shut_down : {false, true}) {
-    SCOPED_TRACE(shut_down ? "shut-down" : "close");
+  for (const auto& [shut_down, rate] : {std::pair{false, 4'000'000}, std::pair{true, 4'000'000},
+                                        std::pair{false, 1200}, std::pair{true, 1200}}) {
+    SCOPED_TRACE(std::string(shut_down ? "shut-down" : "close") + " at " + std::to_string(rate));
     PseudoTerminal line;
     LineRecorder recorder(line);
     recorder.Pause();
     auto link = std::make_unique<SerialLink>();
     link->SetCommName(PathOf(line));
-    link->SetBaudRate(4'000'000);
+    link->SetBaudRate(rate);
     link->Open();
     for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(link->Write(NumberedFrame(n)));
     {
-      HangWatchdog watchdog(recorder);
+      HangWatchdog watchdog(60s, [&recorder] { recorder.Resume(); });
       const auto start = std::chrono::steady_clock::now();
       if (shut_down) {
         link.reset();
@@ -227,6 +199,50 @@ TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForT
     EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), all.begin()))
         << "what left is not the start of the stream";
   }
+}
+
+// Frames paced as the console paces them, on a line whose far end stops reading: each frame
+// waits until the line has taken the one before, so no more than one frame ever waits in the
+// port. Once the line has taken nothing for the stall limit the link gives it up, says so once,
+// and takes no more frames; what arrives later is the start of the stream.
+TEST_F(SerialLinkTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
+  QSignalSpy failures(&link_, &SerialLink::LinkFailed);
+  LineRecorder recorder(line_);
+  recorder.Pause();
+  link_.SetBaudRate(115200);
+  link_.Open();
+  const auto line_free = [this] {
+    const auto free_at = link_.FreeAt();
+    // Only a hang runs out this time: the stall limit ends every wait long before it.
+    EXPECT_LT(free_at, started_ + 60s) << "the wait for the stalled line never ended";
+    return std::min(free_at, started_ + 60s);
+  };
+  int accepted = 0;
+  qint64 most_unsent = 0;
+  // Far more than any system holds for a pseudo-terminal: the line stalls on the way.
+  for (int n = 0; n < 20000; ++n) {
+    while (std::chrono::steady_clock::now() < line_free()) std::this_thread::sleep_for(100us);
+    if (!link_.Write(NumberedFrame(n))) break;
+    ++accepted;
+    most_unsent = std::max(most_unsent, link_.UnsentBytes());
+  }
+  EXPECT_LT(accepted, 20000) << "the stalled line was never given up";
+  EXPECT_LE(most_unsent, 8) << "more than one frame waited in the port";
+  EXPECT_TRUE(link_.IsOpen()) << "open until closed";
+  EXPECT_FALSE(link_.Write(kChannel19At155));
+
+  ASSERT_TRUE(failures.wait(10000)) << "the failure was not told";
+  EXPECT_EQ(failures.takeFirst().at(0).value<LinkFailure>().fault, LinkFault::kStalled);
+  QTest::qWait(200);
+  EXPECT_EQ(failures.count(), 0) << "told more than once";
+
+  recorder.Resume();
+  QTest::qWait(200);
+  const Bytes arrived = recorder.AllBytes();
+  EXPECT_LE(arrived.size(), 8u * static_cast<std::size_t>(accepted));
+  const Bytes all = NumberedFrames(accepted);
+  EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), all.begin()))
+      << "what left is not the start of the stream";
 }
 
 // The device number of a character device.

@@ -94,8 +94,12 @@ int RunSoak(std::uint64_t frames, const SettingsDirectory& directory) {
   PseudoTerminal line;
   CountingReader reader(line, FrameOf);
   const std::filesystem::path config = directory.path() / "Config.ini";
+  // A typed rate of 4 Mbaud: each frame waits for the one before to leave the line, 20 us here,
+  // so that the soak measures the console rather than the wire.
   IniFile(config).WriteSettings(
-      {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1}});
+      {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1},
+       {settings_keys::kConnect, settings_keys::kBaudIndex, -1},
+       {settings_keys::kConnect, settings_keys::kTypedBaudRate, std::string("4000000")}});
   FormEnvironment environment;
   environment.listPorts = [path = QString::fromStdString(line.path())] {
     return QStringList{path};

@@ -1,0 +1,27 @@
+#pragma once
+// What the port needs of the system beyond Qt's serial port: one implementation per system,
+// port_system_posix.cpp (termios and the POSIX calls) and port_system_windows.cpp (the comm
+// functions of Win32). All of it runs on the port's thread.
+
+#include <QSerialPort>
+#include <QString>
+#include <optional>
+
+#include "serial/line_settings.h"
+
+// The device name Qt is to open for the port name the operator gave.
+QString DeviceToOpen(const QString& port_name);
+// The flow control Qt is to set before the open; ApplyLineSettings may refine it after.
+QSerialPort::FlowControl FlowControlToOpen(const PortConfiguration& configuration);
+// Once open: DTR and RTS on, and the settings Qt has no setter for. The reason when one cannot
+// be applied.
+std::optional<QString> ApplyLineSettings(QSerialPort& port, const PortConfiguration& configuration);
+// True when the system reports the device gone (a USB adapter pulled, the far end of a
+// pseudo-terminal closed) after error. Qt's notifiers would keep firing on such a device.
+bool DeviceGone(QSerialPort& port, QSerialPort::SerialPortError error);
+// Bytes the system still holds for the line after Qt has handed them over (a UART's queue); 0
+// where the system does not tell.
+qint64 SystemQueued(QSerialPort& port);
+// False when the port, which Qt failed to open with a permission error, is a device this user
+// may not use at all; true when the error means another program holds it.
+bool PermissionErrorMeansInUse(const QSerialPort& port);
