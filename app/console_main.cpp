@@ -2,10 +2,14 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QKeySequence>
+#include <QShortcut>
+#include <memory>
 
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
+#include "app/remote_window.h"
 #include "resources/artwork.h"
 
 void SetUpApplication() {
@@ -17,15 +21,30 @@ void SetUpApplication() {
   WarnIfNoChineseFont();
 }
 
-int RunMainWindow(FormEnvironment environment) {
+int RunMainWindow(FormEnvironment environment, bool remote_for_this_run) {
   TForm1 Form1(std::move(environment));
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
+  // Goes before Form1, whose faders and buttons it listens to.
+  std::unique_ptr<RemoteWindow> remote;
+  if (Form1.IniFile) {
+    remote = std::make_unique<RemoteWindow>(Form1, remote_for_this_run);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &Form1);
+    QObject::connect(shortcut, &QShortcut::activated, remote.get(), [window = remote.get()] {
+      window->show();
+      window->raise();
+      window->activateWindow();
+    });
+  }
   Form1.show();
   return QApplication::exec();
+}
+
+bool RemoteRequested(const QStringList& arguments) {
+  return arguments.mid(1).contains(QStringLiteral("--remote"));
 }
 
 int RunConsole(int& argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
-  return RunMainWindow(FormEnvironment::Default());
+  return RunMainWindow(FormEnvironment::Default(), RemoteRequested(QApplication::arguments()));
 }

@@ -8,9 +8,13 @@
 // characters. Needs the QApplication.
 void SetUpApplication();
 
-// Creates the main window Form1, runs FormCreate before it is first shown, shows it and runs the
-// event loop until it is closed (closing runs FormDestroy). Returns the loop's exit code.
-int RunMainWindow(FormEnvironment environment);
+// Creates the main window Form1, runs FormCreate before it is first shown, adds the 远程控制
+// window (Ctrl+R; remote_for_this_run: the remote runs whatever Config.ini says), shows Form1 and
+// runs the event loop until it is closed (closing runs FormDestroy). Returns the loop's exit code.
+int RunMainWindow(FormEnvironment environment, bool remote_for_this_run = false);
+
+// Whether the command line asks for the remote for this run: --remote.
+bool RemoteRequested(const QStringList& arguments);
 
 // The whole program: QApplication, SetUpApplication, RunMainWindow on the machine's environment.
 int RunConsole(int& argc, char** argv);
