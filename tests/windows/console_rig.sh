@@ -79,10 +79,11 @@ run_reference() {
   read -r _ down_x down_y < <(grep '^down ' "$work/reference")
 }
 
-# Starts the console with only the zip's own DLLs (the folder must be complete); sets console.
+# Starts the console with only the zip's own DLLs (the folder must be complete), with the
+# arguments given; sets console.
 launch_console() {
   WINEQT_QPA_PLATFORM=windows LUMOSET_WINE_BARE=1 "$wine_run" "$console_dir/DMX512Lumoset.exe" \
-    >"$work/console.out" 2>&1 &
+    "$@" >"$work/console.out" 2>&1 &
   console=$!
   pids+=($console)
 }
