@@ -28,10 +28,10 @@ struct RemoteEndpoint {
 // Limits of a phone's connection; tests shorten the times.
 struct RemoteLimits {
   int max_phones = 8;
-  int key_timeout_ms = 5000;    // from connecting to a right key
-  int idle_timeout_ms = 60000;  // the page pings every 15 s
-  int max_messages_per_second = 200;
-  int max_refusals = 50;  // refused requests before the phone is closed
+  int key_timeout_ms = 5000;          // from connecting to a right key
+  int idle_timeout_ms = 60000;        // the page pings every 15 s
+  int max_messages_per_second = 500;  // a burst after a long pacing wait stays below it
+  int max_refusals = 50;              // refused requests before the phone is closed
 };
 
 class RemoteServer final : public QObject, public RemoteConsoleObserver {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console_main.h"
 #include "app/remote_window.h"
 #include "console/fader.h"
 #include "console/page_button.h"
@@ -128,6 +129,14 @@ TEST_F(RemoteSurfaceTest, TheWindowsChoicesAreStoredAndANewKeyReplacesTheOld) {
   remote_->RemoteEnabled->click();
   EXPECT_FALSE(remote_->Server().IsRunning());
   EXPECT_EQ(Stored(kRemote, "开启"), 0);
+}
+
+TEST(RemoteRequestedTest, OnlyAnArgumentAfterTheProgramNameCounts) {
+  EXPECT_TRUE(RemoteRequested({"DMX512Lumoset", "--remote"}));
+  EXPECT_TRUE(RemoteRequested({"DMX512Lumoset", "-platform", "offscreen", "--remote"}));
+  EXPECT_FALSE(RemoteRequested({"DMX512Lumoset"}));
+  EXPECT_FALSE(RemoteRequested({"--remote"}));
+  EXPECT_FALSE(RemoteRequested({"DMX512Lumoset", "--remote=1"}));
 }
 
 }  // namespace
