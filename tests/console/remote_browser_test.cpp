@@ -186,7 +186,8 @@ TEST_F(RemoteBrowserTest, TwoPagesStayInStepWithEachOtherAndThePc) {
 TEST_F(RemoteBrowserTest, AWrongKeyAForeignPageAndANinthPhoneAreRefused) {
   const auto wrong = OpenRemotePage(QStringLiteral("0123456789abcdef0123456789abcdef"));
   ASSERT_TRUE(wrong);
-  EXPECT_TRUE(wrong->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4001\""));
+  EXPECT_TRUE(wrong->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4001\""))
+      << wrong->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
 
   // A page of another site (here: another port) that knows even the right key.
   QHttpServer foreign;
@@ -205,7 +206,8 @@ TEST_F(RemoteBrowserTest, AWrongKeyAForeignPageAndANinthPhoneAreRefused) {
   attacker->Call(
       QStringLiteral("Page.navigate"),
       {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(foreign_port)}});
-  EXPECT_TRUE(attacker->WaitFor(QStringLiteral("document.title"), "\"closed 4003\""));
+  EXPECT_TRUE(attacker->WaitFor(QStringLiteral("document.title"), "\"closed 4003\""))
+      << attacker->Evaluate(QStringLiteral("document.title")).toStdString();
   EXPECT_EQ(form_->Faders[0]->Position(), 255);
 
   std::vector<std::unique_ptr<QWebSocket>> phones;
@@ -221,7 +223,8 @@ TEST_F(RemoteBrowserTest, AWrongKeyAForeignPageAndANinthPhoneAreRefused) {
       [&] { return remote_->Server().Phones().size() == RemoteServer::kMaxPhones; }, kWatchdogMs));
   const auto ninth = OpenRemotePage(key_);
   ASSERT_TRUE(ninth);
-  EXPECT_TRUE(ninth->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4008\""));
+  EXPECT_TRUE(ninth->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4008\""))
+      << ninth->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
 }
 
 }  // namespace

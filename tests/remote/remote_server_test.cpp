@@ -269,28 +269,38 @@ TEST_F(RemoteServerTest, ANewKeyClosesEveryPhone) {
   EXPECT_EQ(phone->close_code, RemoteServer::kCloseNewKey);
 }
 
-TEST(RemoteServerLimitsTest, SilentAndFloodingPhonesAreClosed) {
+TEST(RemoteServerLimitsTest, APhoneWithoutTheKeyIsClosedInTime) {
   RecordingConsole console;
   RemoteLimits limits;
   limits.key_timeout_ms = 300;
-  limits.idle_timeout_ms = 600;
+  RemoteServer server(console, limits);
+  ASSERT_FALSE(server.Start({false, 0}, MakeAccessKey()));
+  Phone silent(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()));
+  ASSERT_TRUE(silent.Open(server.Port()));
+  ASSERT_TRUE(silent.WaitForClose());
+  EXPECT_EQ(silent.close_code, RemoteServer::kCloseWrongKey);
+}
+
+TEST(RemoteServerLimitsTest, SilentAndFloodingPhonesAreClosed) {
+  RecordingConsole console;
+  RemoteLimits limits;
+  limits.idle_timeout_ms = 500;
   limits.max_messages_per_second = 20;
   RemoteServer server(console, limits);
   const std::string key = MakeAccessKey();
   ASSERT_FALSE(server.Start({false, 0}, key));
   const QString origin = QStringLiteral("http://localhost:%1").arg(server.Port());
 
-  Phone no_key(origin), idle(origin), flooding(origin);
-  ASSERT_TRUE(no_key.Open(server.Port()));
-  ASSERT_TRUE(idle.Open(server.Port()));
-  ASSERT_TRUE(flooding.Open(server.Port()));
-  idle.Send("key " + key);
-  flooding.Send("key " + key);
+  Phone idle(origin), flooding(origin);
+  for (Phone* phone : {&idle, &flooding}) {
+    ASSERT_TRUE(phone->Open(server.Port()));
+    phone->Send("key " + key);
+    ASSERT_TRUE(phone->WaitForMessages(1));
+  }
+  // Far more in a burst than the limit allows in a second, however slowly they are handled.
   for (int i = 0; i < 200; ++i) flooding.Send("ping");
-  ASSERT_TRUE(no_key.WaitForClose());
-  ASSERT_TRUE(idle.WaitForClose());
   ASSERT_TRUE(flooding.WaitForClose());
-  EXPECT_EQ(no_key.close_code, RemoteServer::kCloseWrongKey);
+  ASSERT_TRUE(idle.WaitForClose());
   EXPECT_EQ(idle.close_code, RemoteServer::kCloseIdle);
   EXPECT_EQ(flooding.close_code, RemoteServer::kCloseFlood);
 }
