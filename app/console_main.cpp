@@ -1,9 +1,12 @@
 #include "app/console_main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <memory>
 
 #include "app/cjk_font_check.h"
@@ -12,12 +15,43 @@
 #include "app/remote_window.h"
 #include "resources/artwork.h"
 
+namespace {
+
+constexpr char kQtTranslationName[] = "lumoset_qt_translation";
+
+}  // namespace
+
+int InstallQtTranslations(const QLocale& locale) {
+  // Owned by the application, so they live as long as it; deleting one uninstalls it.
+  for (QTranslator* old : qApp->findChildren<QTranslator*>(QString::fromLatin1(kQtTranslationName),
+                                                           Qt::FindDirectChildrenOnly)) {
+    delete old;
+  }
+  const QStringList folders = {
+      QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  int installed = 0;
+  for (const char* catalogue : {"qtbase", "qtserialport"}) {
+    for (const QString& folder : folders) {
+      auto translator = std::make_unique<QTranslator>(qApp);
+      if (!translator->load(locale, QString::fromLatin1(catalogue), QStringLiteral("_"), folder))
+        continue;
+      translator->setObjectName(QString::fromLatin1(kQtTranslationName));
+      QCoreApplication::installTranslator(translator.release());
+      ++installed;
+      break;
+    }
+  }
+  return installed;
+}
+
 void SetUpApplication() {
   // Only the application name: a display name would be appended to every window title on some
   // platforms ("DMX-512Lumoset - DMX512Lumoset"), and the main window's title is its own.
   // QApplication::applicationDisplayName() falls back to this name.
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
+  InstallQtTranslations(QLocale::system());
   WarnIfNoChineseFont();
 }
 

@@ -1,12 +1,20 @@
 #pragma once
 // The program's start-up as the entry point runs it, shared with the tests.
 
+#include <QLocale>
+
 #include "app/tform1.h"
 
 // Application-wide settings: the name "DMX512Lumoset" (the title the taskbar and the generic
-// error box show) and the window icon; a warning on standard error when no font has Chinese
-// characters. Needs the QApplication.
+// error box show), the window icon and Qt's own texts in the system's language; a warning on
+// standard error when no font has Chinese characters. Needs the QApplication.
 void SetUpApplication();
+
+// Qt's own texts (standard buttons, context menus, port errors) in the language of locale,
+// from the translations folder beside the program (the Windows zip has one) or else from Qt's
+// (Debian's qt6-translations-l10n); replaces those an earlier call installed. Returns how many
+// catalogues it installed: none for a language Qt has no translation for.
+int InstallQtTranslations(const QLocale& locale);
 
 // Creates the main window Form1, runs FormCreate before it is first shown, adds the 远程控制
 // window (Ctrl+R; remote_for_this_run: the remote runs whatever Config.ini says), shows Form1 and

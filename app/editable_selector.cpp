@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -112,6 +113,38 @@ bool EditableSelector::IsFixedList() const { return !isEditable(); }
 
 void EditableSelector::TypeFreely() { typingFreely_ = isEditable(); }
 
+void EditableSelector::showPopup() {
+  if (itemSource_) ReplaceItemsKeepingSelection(itemSource_());
+  QComboBox::showPopup();
+}
+
+void EditableSelector::ReplaceItemsKeepingSelection(const QStringList& items) {
+  QStringList current;
+  for (int i = 0; i < count(); ++i) current << itemText(i);
+  if (items == current) return;
+  const int index = ItemIndex();
+  const QString text = Text();
+  QLineEdit* edit = lineEdit();
+  const int cursor = edit ? edit->cursorPosition() : 0;
+  const int selectionStart = edit ? edit->selectionStart() : -1;
+  const int selectionLength = edit ? int(edit->selectedText().size()) : 0;
+  // None of these reports activated() or textEdited(): no Changed().
+  clear();
+  addItems(items);
+  setCurrentIndex(index >= 0 ? int(items.indexOf(text)) : -1);
+  if (edit == nullptr || currentIndex() >= 0) return;
+  edit->setText(text);
+  if (selectionStart >= 0) {
+    edit->setSelection(selectionStart, selectionLength);
+  } else {
+    edit->setCursorPosition(cursor);
+  }
+}
+
+bool EditableSelector::TypesWithoutCompletion() const {
+  return typingFreely_ || (keepsTypedText_ && isEditable() && ItemIndex() == -1);
+}
+
 void EditableSelector::FinishFreeTyping() {
   typingFreely_ = false;
   if (ItemIndex() != -1) return;
@@ -133,7 +166,8 @@ void EditableSelector::ConfigureLineEdit() {
 
 void EditableSelector::keyPressEvent(QKeyEvent* event) {
   if (isEditable()) {
-    if (typingFreely_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (TypesWithoutCompletion() &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
       event->accept();
       FinishFreeTyping();
       return;
@@ -164,7 +198,13 @@ void EditableSelector::focusInEvent(QFocusEvent* event) {
 void EditableSelector::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // The selector's own drop-down taking the focus is no leaving.
-  if (typingFreely_ && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
+  if (TypesWithoutCompletion() && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
+}
+
+void EditableSelector::initStyleOption(QStyleOptionComboBox* option) const {
+  QComboBox::initStyleOption(option);
+  // The arrow keys change a selection: it must be plain which selector has them.
+  if (hasFocus()) option->state |= QStyle::State_KeyboardFocusChange;
 }
 
 void EditableSelector::HighlightTextIfFocused() {
@@ -198,7 +238,7 @@ void EditableSelector::TypeText(const QString& typed) {
     ScopedFlag guard(handlingKey_);
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const QString prefix = edit->text().left(start) + typed;
-    const int match = typingFreely_ ? -1 : FirstItemBeginning(prefix);
+    const int match = TypesWithoutCompletion() ? -1 : FirstItemBeginning(prefix);
     if (match >= 0) {
       const QString item = itemText(match);
       setCurrentIndex(match);

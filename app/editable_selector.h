@@ -5,13 +5,20 @@
 // - typing completes to the first item that the typed text begins (letter case ignored), with the
 //   completed part highlighted; text that begins no item leaves no item selected (index -1);
 // - Enter never adds an item;
-// - it can switch between an editable drop-down and a fixed list.
+// - it can switch between an editable drop-down and a fixed list;
+// - it may take its items afresh each time its list opens (the serial ports present now);
+// - with the keyboard focus it shows the focus however it got it (Tab, a click, from code),
+//   where styles show it only after a key moved it.
 
 #include <QComboBox>
+#include <QStringList>
+#include <functional>
+#include <utility>
 
 class QFocusEvent;
 class QInputMethodEvent;
 class QKeyEvent;
+class QStyleOptionComboBox;
 
 class EditableSelector : public QComboBox {
   Q_OBJECT
@@ -39,6 +46,18 @@ class EditableSelector : public QComboBox {
   void TypeFreely();
   bool IsTypingFreely() const { return typingFreely_; }
 
+  // From now on, text typed freely stays as typed whenever the user comes back to it (a click,
+  // Tab, the focus from code, selecting it again): while no item is selected, typing completes
+  // nothing, and Enter or leaving selects only an item the text names exactly, as at the end of
+  // free typing.
+  void KeepTypedTextAsTyped() { keepsTypedText_ = true; }
+
+  // Each time the list opens, the items are those source gives then. What is selected stays
+  // selected, typed text stays as typed, and a selected item that is gone stays as typed text
+  // (a fixed list selects nothing then); none of it is a change.
+  void SetItemSource(std::function<QStringList()> source) { itemSource_ = std::move(source); }
+  void showPopup() override;
+
  signals:
   void Changed();
 
@@ -48,6 +67,7 @@ class EditableSelector : public QComboBox {
   void focusOutEvent(QFocusEvent* event) override;
   // Text committed by an input method (Chinese, for one) is typed like a key's text.
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void initStyleOption(QStyleOptionComboBox* option) const override;
 
  private:
   // Fits Qt's fresh line edit to the rules above (no completer, no insertion on Enter).
@@ -64,8 +84,13 @@ class EditableSelector : public QComboBox {
   int FirstItemBeginning(const QString& prefix) const;
   // Ends free typing: the text selects the item it names, if any.
   void FinishFreeTyping();
+  void ReplaceItemsKeepingSelection(const QStringList& items);
+  // What the user types now goes in as typed, without completion.
+  bool TypesWithoutCompletion() const;
 
   // True while this class itself changes the line edit's text in answer to a key.
   bool handlingKey_ = false;
   bool typingFreely_ = false;
+  bool keepsTypedText_ = false;
+  std::function<QStringList()> itemSource_;
 };

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -12,12 +13,15 @@ FormEnvironment FormEnvironment::Default() {
     ListSerialPorts(ports);
     return ports;
   };
-  // Config.ini lives beside the executable, whatever the working directory. Windows reads a
-  // narrow path in the ANSI code page, which may lack the folder's characters: go wide there.
+  // Config.ini lives beside the executable, whatever the working directory. Qt gives the folder
+  // with forward slashes on every system; the write error names the path as the system writes
+  // it. Windows reads a narrow path in the ANSI code page, which may lack the folder's
+  // characters: go wide there.
+  const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
 #ifdef _WIN32
-  const std::filesystem::path directory(QCoreApplication::applicationDirPath().toStdWString());
+  const std::filesystem::path directory(folder.toStdWString());
 #else
-  const std::filesystem::path directory(QCoreApplication::applicationDirPath().toStdString());
+  const std::filesystem::path directory(folder.toStdString());
 #endif
   environment.configPath = directory / "Config.ini";
   // The screen that holds the designed position, or the primary one.

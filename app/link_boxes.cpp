@@ -4,12 +4,20 @@
 
 #include "app/link_texts.h"
 
+QString BoxTextForDisplay(const char* text) {
+  // A lone CR breaks the line in a Windows message box, but Qt's label treats it as a line end
+  // only where it lays its text out as a document (selectable text, as on Linux); the Windows
+  // style draws it plainly, as a gap. A line feed breaks the line in both.
+  QString shown = QString::fromUtf8(text);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
 namespace {
 
-// Qt's message box lays its text out as a document, in which a carriage return breaks the line
-// as it does in a Windows message box, so the texts are shown as they are.
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const char* title, const char* text) {
-  QMessageBox box(icon, QString::fromUtf8(title), QString::fromUtf8(text), QMessageBox::Ok, owner);
+  QMessageBox box(icon, QString::fromUtf8(title), BoxTextForDisplay(text), QMessageBox::Ok, owner);
   box.exec();
 }
 

@@ -1,7 +1,13 @@
 #pragma once
 // The two message boxes of the open/close button. Both are modal and return when dismissed.
 
+#include <QString>
+
 class QWidget;
+
+// The box's text as shown: each carriage return (the texts' line break) as a line feed, which
+// every style breaks the line at.
+QString BoxTextForDisplay(const char* text);
 
 // "波特率设定有误\r 请重新输入", title "警告", OK, warning icon; owned by the application
 // (no parent window).

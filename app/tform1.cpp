@@ -170,11 +170,15 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   Label10 = MakeLabel(GroupBox6, "Label10", {19, 87, 49, 13}, QStringLiteral("数据位："));
   Label11 = MakeLabel(GroupBox6, "Label11", {19, 109, 49, 13}, QStringLiteral("停止位："));
   ComboBox6 = MakeSelector(GroupBox6, "ComboBox6", {80, 13, 105, 21}, {}, -1);
+  // An adapter plugged in after start-up is in the list the next time it opens.
+  if (environment_.listPorts) ComboBox6->SetItemSource(environment_.listPorts);
   ComboBox7 = MakeSelector(GroupBox6, "ComboBox7", {80, 37, 105, 21},
                            {QStringLiteral("输入"), QStringLiteral("1200"), QStringLiteral("2400"),
                             QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
                             QStringLiteral("38400"), QStringLiteral("115200")},
                            4);
+  // A rate not in the list is typed; coming back to it must not complete it to a listed one.
+  ComboBox7->KeepTypedTextAsTyped();
   ComboBox8 = MakeSelector(GroupBox6, "ComboBox8", {80, 61, 105, 21},
                            {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
                             QStringLiteral("Mark"), QStringLiteral("Space")},

@@ -58,7 +58,7 @@ void TForm1::LoadDeferringWriteFailures(const std::function<void()>& load) {
 
 void TForm1::StoreFaderPosition(const Fader* fader) {
   try {
-    IniFile->WriteInteger(kDmxControl, ChannelKey(fader->Tag()), fader->Position());
+    IniFile->WriteSettings({{kDmxControl, ChannelKey(fader->Tag()), fader->Position()}});
   } catch (const IniWriteError& failure) {
     if (!deferringWriteFailures_) throw;
     if (!deferredWriteFailure_) deferredWriteFailure_ = failure.what();
@@ -112,12 +112,12 @@ void TForm1::Button1Click() {
   SendFrame(ClearAllFrame());
   // All 512 channel keys in ascending order, in one replacement of the file: a clear-all that is
   // interrupted leaves every stored level as it was or every one at rest, never half of them.
-  std::vector<IniFile::Entry> resting;
+  std::vector<IniFile::Setting> resting;
   resting.reserve(channel_layout::kChannels);
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-    resting.push_back({ChannelKey(channel), channel_layout::kRestPosition});
+    resting.push_back({kDmxControl, ChannelKey(channel), channel_layout::kRestPosition});
   }
-  IniFile->WriteIntegers(kDmxControl, resting);
+  IniFile->WriteSettings(resting);
   CheckPageButton(PageButtons[0]);
   for (Fader* fader : Faders) SetFaderPosition(fader, channel_layout::kRestPosition);
 }

@@ -16,8 +16,8 @@
 #include "console/page_button.h"
 #include "console/settings_keys.h"
 #include "serial/serial_link.h"
-#include "serial/whole_number.h"
 #include "settings/ini_file.h"
+#include "settings/whole_number.h"
 
 namespace keys = settings_keys;
 
@@ -31,7 +31,7 @@ constexpr int kOneStopBit = 0;
 
 // What a typed rate must be to be kept: a rate the port can be given.
 bool IsTypedRate(const QString& text) {
-  const std::optional<std::int32_t> rate = ParseWholeNumber(text);
+  const std::optional<std::int32_t> rate = ParseWholeNumber(text.toStdString());
   return rate && *rate > 0;
 }
 
@@ -78,7 +78,8 @@ void TForm1::FormCreate() {
 
   // 5. Port name and rate; a rate that is no number is reported by the open below.
   Comm1->SetCommName(ComboBox6->Text());
-  if (const auto rate = ParseWholeNumber(ComboBox7->Text())) Comm1->SetBaudRate(*rate);
+  if (const auto rate = ParseWholeNumber(ComboBox7->Text().toStdString()))
+    Comm1->SetBaudRate(*rate);
 
   // 6. 8-N-1, never restored.
   ComboBox8->SetItemIndex(kNoParity);

@@ -12,7 +12,7 @@
 #include "app/tform1.h"
 #include "serial/send_frame.h"
 #include "serial/serial_link.h"
-#include "serial/whole_number.h"
+#include "settings/whole_number.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void TForm1::BtnSwitchClick() {
       ImageOff->show();
     } else {
       // Only checked here; the rate used is the one Comm1 already holds.
-      if (!ParseWholeNumber(ComboBox7->Text())) {
+      if (!ParseWholeNumber(ComboBox7->Text().toStdString())) {
         ShowBaudWarning();
         ComboBox7->TypeFreely();  // the rate asked for is typed, whatever it begins with
         ComboBox7->setFocus();
@@ -81,7 +81,8 @@ void TForm1::ComboBox7Change() {
     return;
   }
   if (ComboBox7->ItemIndex() > 0) ComboBox7->SetFixedList(true);
-  if (const auto rate = ParseWholeNumber(ComboBox7->Text())) Comm1->SetBaudRate(*rate);
+  if (const auto rate = ParseWholeNumber(ComboBox7->Text().toStdString()))
+    Comm1->SetBaudRate(*rate);
 }
 
 void TForm1::ComboBox8Change() { Comm1->SetParity(ComboBox8->ItemIndex()); }

@@ -8,13 +8,13 @@ namespace keys = settings_keys;
 
 void WriteBenchConfig(const std::filesystem::path& path, int channelPosition) {
   IniFile file(path);
-  file.WriteInteger(keys::kConnect, keys::kPortIndex, 0);
-  file.WriteInteger(keys::kConnect, keys::kBaudIndex, 4);
-  file.WriteInteger(keys::kDmxConnect, keys::kChannelCountIndex, 2);
-  file.WriteInteger(keys::kDmxConnect, keys::kBreakIndex, 0);
-  file.WriteInteger(keys::kDmxConnect, keys::kMarkAfterBreakIndex, kBenchPacingMs / 10 - 1);
-  file.WriteInteger(keys::kDmxConnect, keys::kPage, 0);
+  file.WriteSettings({{keys::kConnect, keys::kPortIndex, 0}});
+  file.WriteSettings({{keys::kConnect, keys::kBaudIndex, 4}});
+  file.WriteSettings({{keys::kDmxConnect, keys::kChannelCountIndex, 2}});
+  file.WriteSettings({{keys::kDmxConnect, keys::kBreakIndex, 0}});
+  file.WriteSettings({{keys::kDmxConnect, keys::kMarkAfterBreakIndex, kBenchPacingMs / 10 - 1}});
+  file.WriteSettings({{keys::kDmxConnect, keys::kPage, 0}});
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-    file.WriteInteger(keys::kDmxControl, ChannelKey(channel), channelPosition);
+    file.WriteSettings({{keys::kDmxControl, ChannelKey(channel), channelPosition}});
   }
 }

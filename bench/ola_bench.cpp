@@ -30,8 +30,14 @@ constexpr int kBurstChanges = 5000;
 constexpr double kLatencyGoalMs = 1.0;
 constexpr double kConsoleChangesPerSecond = 100;  // its fastest pacing
 
-// The frame of change i: each one sets a different channel/level pair than the one before.
-Bytes Change(int i) { return SetChannelFrame(i % 512 + 1, (i / 512 + i) % 256); }
+// Change i sets a different channel/level pair than the one before.
+struct ChannelLevel {
+  int channel;
+  int level;
+};
+ChannelLevel ChangeNumber(int i) { return {i % 512 + 1, (i / 512 + i) % 256}; }
+// Its frame.
+Bytes Change(int i) { return SetChannelFrame(ChangeNumber(i).channel, ChangeNumber(i).level); }
 
 struct Run {
   std::vector<Clock::time_point> written;
@@ -54,9 +60,10 @@ Run Changes(EmulatorProcess& emulator, OlaUniverseReader& reader, int count,
   run.wrong = run.received.size() > run.written.size() ? run.received.size() - run.written.size()
                                                        : run.written.size() - run.received.size();
   for (std::size_t i = 0; i < std::min(run.received.size(), run.written.size()); ++i) {
-    const Bytes frame = Change(static_cast<int>(i));
-    const int channel = frame[4] << 8 | frame[5];
-    if (run.received[i].slots.at(static_cast<std::size_t>(channel - 1)) != frame[6]) ++run.wrong;
+    const ChannelLevel change = ChangeNumber(static_cast<int>(i));
+    if (run.received[i].slots.at(static_cast<std::size_t>(change.channel - 1)) != change.level) {
+      ++run.wrong;
+    }
   }
   return run;
 }

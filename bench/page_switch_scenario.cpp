@@ -27,8 +27,8 @@ constexpr double kGoalRatio = 1.03;
 // the first k faders either way.
 void StoreSecondPage(TForm1& form, int k) {
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
-    form.IniFile->WriteInteger(settings_keys::kDmxControl, ChannelKey(ChannelOf(1, i)),
-                               i < k ? Fader::kMinimum : channel_layout::kRestPosition);
+    form.IniFile->WriteSettings({{settings_keys::kDmxControl, ChannelKey(ChannelOf(1, i)),
+                                  i < k ? Fader::kMinimum : channel_layout::kRestPosition}});
   }
 }
 

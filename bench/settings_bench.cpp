@@ -16,11 +16,11 @@
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
 #include "console/settings_keys.h"
-#include "settings/atomic_replace.h"
 #include "settings/file_reader.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
 #include "settings/name_encoding.h"
+#include "settings/unflushed_replace.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -62,7 +62,7 @@ void WriteOneInteger(benchmark::State& state) {
   int value = 0;
   for (auto _ : state) {
     value = value == 0 ? 1 : 0;  // a different value every time, so that every call writes
-    file.WriteInteger(keys::kDmxControl, key, value);
+    file.WriteSettings({{keys::kDmxControl, key, value}});
   }
 }
 
@@ -76,15 +76,15 @@ void ReadOneInteger(benchmark::State& state) {
 // Clear-all's writes as the console does them: all 512 keys in one replacement of the file.
 void ClearAllWrites(benchmark::State& state) {
   IniFile file(Fixture().path());
-  std::vector<IniFile::Entry> resting;
+  std::vector<IniFile::Setting> resting;
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-    resting.push_back({ChannelKey(channel), channel_layout::kRestPosition});
+    resting.push_back({keys::kDmxControl, ChannelKey(channel), channel_layout::kRestPosition});
   }
   for (auto _ : state) {
     state.PauseTiming();
     Fixture().Restore();
     state.ResumeTiming();
-    file.WriteIntegers(keys::kDmxControl, resting);
+    file.WriteSettings(resting);
   }
 }
 
@@ -96,7 +96,7 @@ void OneByOneWrites(benchmark::State& state) {
     Fixture().Restore();
     state.ResumeTiming();
     for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-      file.WriteInteger(keys::kDmxControl, ChannelKey(channel), channel_layout::kRestPosition);
+      file.WriteSettings({{keys::kDmxControl, ChannelKey(channel), channel_layout::kRestPosition}});
     }
   }
 }
@@ -125,8 +125,7 @@ void WriteOneIntegerUnflushed(benchmark::State& state) {
   for (auto _ : state) {
     value = value == 0 ? 1 : 0;
     const ChannelUpdate update = UpdateChannel(Fixture().path(), key, value);
-    ini::ReplaceFileAtomically(Fixture().path(), *update.updated, &update.file.info,
-                               ini::Flush::kCacheOnly);
+    ini::ReplaceFileUnflushed(Fixture().path(), *update.updated, &update.file.info);
   }
 }
 

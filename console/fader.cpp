@@ -1,5 +1,13 @@
 #include "console/fader.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
+#include <QTimerEvent>
+
 Fader::Fader(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
   setRange(kMinimum, kMaximum);
   setSingleStep(1);
@@ -15,3 +23,91 @@ Fader::Fader(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
 int Fader::Position() const { return value(); }
 
 void Fader::SetPosition(int position) { setValue(position); }
+
+// The first step of a press runs its handler from inside QScrollBar::mousePressEvent, and the
+// repeat timer is already running then. A modal box the handler shows runs its own event loop,
+// and the release goes to the box or nowhere: left alone, QScrollBar would go on stepping
+// behind the box, and after it.
+void Fader::mousePressEvent(QMouseEvent* event) {
+  pressed_ = true;
+  watchedWindow_ = window();
+  watchedWindow_->installEventFilter(this);
+  QScrollBar::mousePressEvent(event);
+  // Ended during the first step: QScrollBar may have taken the thumb after the step.
+  if (!pressed_ || PressTakenAway()) EndPress();
+}
+
+void Fader::mouseReleaseEvent(QMouseEvent* event) {
+  QScrollBar::mouseReleaseEvent(event);
+  if (!(event->buttons() & (Qt::LeftButton | Qt::MiddleButton))) EndPress();
+}
+
+void Fader::timerEvent(QTimerEvent* event) {
+  // A repeated step may be due; it is due only to a press still held.
+  if (pressed_ && PressTakenAway()) {
+    EndPress();
+    return;
+  }
+  QScrollBar::timerEvent(event);
+}
+
+void Fader::focusOutEvent(QFocusEvent* event) {
+  EndPress();
+  QScrollBar::focusOutEvent(event);
+}
+
+void Fader::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::EnabledChange && !isEnabled()) EndPress();
+  QScrollBar::changeEvent(event);
+}
+
+bool Fader::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ &&
+      (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate ||
+       event->type() == QEvent::Hide)) {
+    EndPress();
+  }
+  return QScrollBar::eventFilter(watched, event);
+}
+
+bool Fader::PressTakenAway() const {
+  if (!isVisible() || !isEnabled()) return true;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (modal != nullptr && modal != window()) return true;
+  return QApplication::activePopupWidget() != nullptr;
+}
+
+void Fader::EndPress() {
+  if (watchedWindow_ != nullptr) {
+    watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = nullptr;
+  }
+  pressed_ = false;
+  // QScrollBar's own release handling: stops the repeat, lets the thumb go and repaints; it
+  // does nothing when no part is pressed, as the rest does nothing when nothing is held.
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QScrollBar::mouseReleaseEvent(&release);
+  setRepeatAction(SliderNoAction);
+  setSliderDown(false);
+}
+
+// Styles draw a scroll bar with the focus as one without; the arrow keys move a fader only when
+// it has the focus, so it must be plain which one has it. The thumb takes the highlight colour,
+// as a selected item does, framed as the style frames a focused control.
+void Fader::paintEvent(QPaintEvent* event) {
+  QScrollBar::paintEvent(event);
+  if (!hasFocus()) return;
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  const QRect thumb =
+      style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+  QPainter painter(this);
+  const QColor highlight = palette().color(QPalette::Highlight);
+  painter.fillRect(thumb.adjusted(1, 1, -1, -1), highlight);
+  QStyleOptionFocusRect focus;
+  focus.initFrom(this);
+  focus.rect = thumb;
+  focus.backgroundColor = highlight;
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}

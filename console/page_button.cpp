@@ -1,5 +1,7 @@
 #include "console/page_button.h"
 
+#include <QStyleOptionButton>
+
 PageButton::PageButton(int pageIndex, QWidget* parent)
     : QRadioButton(parent), pageIndex_(pageIndex) {
   // Siblings in the page strip exclude one another (QRadioButton's own auto-exclusivity).
@@ -9,4 +11,9 @@ PageButton::PageButton(int pageIndex, QWidget* parent)
   connect(this, &QAbstractButton::toggled, this, [this](bool checked) {
     if (checked) emit Click();
   });
+}
+
+void PageButton::initStyleOption(QStyleOptionButton* option) const {
+  QRadioButton::initStyleOption(option);
+  if (hasFocus()) option->state |= QStyle::State_KeyboardFocusChange;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // One of the 32 mutually exclusive page buttons. Click() runs when the button becomes checked,
 // by the user or from code; checking the checked button does nothing. A disabled button may
-// stay checked.
+// stay checked. With the keyboard focus it shows the focus however it got it (the arrow keys
+// move the check to the next page), where styles show it only after a key moved it.
 
 #include <QRadioButton>
+
+class QStyleOptionButton;
 
 class PageButton : public QRadioButton {
   Q_OBJECT
@@ -15,6 +18,9 @@ class PageButton : public QRadioButton {
 
  signals:
   void Click();
+
+ protected:
+  void initStyleOption(QStyleOptionButton* option) const override;
 
  private:
   int pageIndex_;

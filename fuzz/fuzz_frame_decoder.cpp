@@ -2,7 +2,8 @@
 //
 // The first input byte seeds the chunk sizes; the rest is the byte stream. The stream is decoded
 // in one chunk, byte by byte and in chunks of pseudo-random sizes; all three must agree with
-// each other and with a whole-buffer reference decoder, and every frame must be valid.
+// each other and with a whole-buffer reference decoder, and every frame must be valid and mean
+// a command.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "protocol/frame_command.h"
 #include "protocol/frame_decoder.h"
 #include "protocol/frames.h"
 
@@ -52,6 +54,7 @@ Outcome Decode(std::span<const std::uint8_t> stream, NextSize next_size) {
     offset += size;
     for (const DecodedFrame& frame : frames) {
       Check(IsValidFrame(frame));
+      Check(CommandOf(frame).has_value());  // every frame the decoder yields means a command
       raw_bytes += frame.raw.size();
       outcome.raw.insert(outcome.raw.end(), frame.raw.begin(), frame.raw.end());
       outcome.lengths.push_back(frame.raw.size());

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int value = static_cast<int>(static_cast<std::uint32_t>(size) * 2654435761u);
   const Entry& entry = kEntries[target];
   try {
-    ini.WriteInteger(entry.section, entry.key, value);
+    ini.WriteSettings({{entry.section, entry.key, value}});
   } catch (const IniWriteError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     Check(false, "a write to a plain file failed");
@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "another entry changed");
   }
 
-  ini.WriteInteger(entry.section, entry.key, value);
+  ini.WriteSettings({{entry.section, entry.key, value}});
   Check(ReadAll(file) == after, "writing the stored value again changed the file");
   return 0;
 }

@@ -27,18 +27,13 @@ class SerialLink : public QObject {
   void SetCommName(const QString& name) { settings_.comm_name = name; }
   const QString& CommName() const { return settings_.comm_name; }
   void SetBaudRate(std::int32_t rate) { settings_.baud_rate = rate; }
-  std::int32_t BaudRate() const { return settings_.baud_rate; }
   // Selector indexes, see LineSettings.
   void SetByteSize(int index) { settings_.byte_size = index; }
-  int ByteSize() const { return settings_.byte_size; }
   void SetParity(int index) { settings_.parity = index; }
-  int Parity() const { return settings_.parity; }
   void SetStopBits(int index) { settings_.stop_bits = index; }
-  int StopBits() const { return settings_.stop_bits; }
   void SetOutxXonXoffFlow(bool on) { settings_.outx_xon_xoff_flow = on; }
-  bool OutxXonXoffFlow() const { return settings_.outx_xon_xoff_flow; }
   void SetInxXonXoffFlow(bool on) { settings_.inx_xon_xoff_flow = on; }
-  bool InxXonXoffFlow() const { return settings_.inx_xon_xoff_flow; }
+  // What the next Open applies. Only tests read it back, to see what the window has set.
   const LineSettings& Settings() const { return settings_; }
 
   // Opens the device named by CommName exclusively with the settings held. Throws SerialError,

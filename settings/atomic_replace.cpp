@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/temporary_name.h"
+#include "settings/unflushed_replace.h"
 
 namespace ini {
 namespace {
@@ -24,8 +25,8 @@ constexpr int kMaxNameAttempts = 100;
 // broken file on file systems other than ext4 (with its default auto_da_alloc) and btrfs;
 // without the second, the rename may be lost, bringing the old value back, and on FAT the
 // replaced file's clusters may be freed on the disk while its entry still names them. Together
-// they make a fader move's write about 3.5 times as long (script/bench, medians on ext4 on a
-// virtual disk: about 0.9 ms against 0.25 ms), against a pacing wait of at least 10 ms.
+// they make a fader move's write several times as long; script/bench measures it with and
+// without them, against the pacing wait of at least 10 ms.
 
 std::optional<std::string> ReadLink(const std::filesystem::path& link) {
   std::vector<char> buffer(256);
@@ -97,24 +98,8 @@ bool FlushRename(const std::filesystem::path& target) {
   return FlushPath(target, O_NOFOLLOW) && FlushPath(DirectoryOf(target), O_DIRECTORY);
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> FollowSymlinks(const std::filesystem::path& path) {
-  std::filesystem::path current = path;
-  for (int hop = 0; hop <= kMaxSymlinkHops; ++hop) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    const std::optional<std::string> target = ReadLink(current);
-    if (!target) return std::nullopt;
-    const std::filesystem::path target_path(*target);
-    current = target_path.is_absolute() ? target_path : current.parent_path() / target_path;
-  }
-  return std::nullopt;
-}
-
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                           const struct stat* existing, Flush flush) {
-  const bool to_disk = flush == Flush::kToDisk;
+bool Replace(const std::filesystem::path& target, std::string_view bytes,
+             const struct stat* existing, bool to_disk) {
   const std::string prefix = target.string() + ".tmp";
   std::string temporary;
   int fd = -1;
@@ -135,6 +120,31 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
     return false;
   }
   return !to_disk || FlushRename(target);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FollowSymlinks(const std::filesystem::path& path) {
+  std::filesystem::path current = path;
+  for (int hop = 0; hop <= kMaxSymlinkHops; ++hop) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    const std::optional<std::string> target = ReadLink(current);
+    if (!target) return std::nullopt;
+    const std::filesystem::path target_path(*target);
+    current = target_path.is_absolute() ? target_path : current.parent_path() / target_path;
+  }
+  return std::nullopt;
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           const struct stat* existing) {
+  return Replace(target, bytes, existing, /*to_disk=*/true);
+}
+
+bool ReplaceFileUnflushed(const std::filesystem::path& target, std::string_view bytes,
+                          const struct stat* existing) {
+  return Replace(target, bytes, existing, /*to_disk=*/false);
 }
 
 }  // namespace ini

@@ -5,6 +5,7 @@
 
 #include "settings/atomic_replace.h"
 #include "settings/temporary_name.h"
+#include "settings/unflushed_replace.h"
 
 namespace ini {
 namespace {
@@ -47,9 +48,9 @@ std::optional<std::filesystem::path> FollowSymlinks(const std::filesystem::path&
 // data, and a power loss would leave an empty Config.ini. msvcrt's rename refuses to replace a
 // file; MoveFileExW replaces it in one step. The new file gets the directory's default
 // permissions: the old one was a plain writable file (a read-only one is refused earlier).
-bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
-                           const struct stat* /*existing*/, Flush flush) {
-  const bool to_disk = flush == Flush::kToDisk;
+namespace {
+
+bool Replace(const std::filesystem::path& target, std::string_view bytes, bool to_disk) {
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < kMaxNameAttempts && file == INVALID_HANDLE_VALUE; ++attempt) {
@@ -69,6 +70,18 @@ bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view
                          MOVEFILE_REPLACE_EXISTING | (to_disk ? MOVEFILE_WRITE_THROUGH : 0));
   if (!ok) DeleteFileW(temporary.c_str());
   return ok;
+}
+
+}  // namespace
+
+bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                           const struct stat* /*existing*/) {
+  return Replace(target, bytes, /*to_disk=*/true);
+}
+
+bool ReplaceFileUnflushed(const std::filesystem::path& target, std::string_view bytes,
+                          const struct stat* /*existing*/) {
+  return Replace(target, bytes, /*to_disk=*/false);
 }
 
 }  // namespace ini

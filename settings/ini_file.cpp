@@ -25,8 +25,8 @@ struct StoredNames {
 
 std::optional<StoredNames> NamesInFile(std::string_view section, std::string_view key,
                                        ini::Encoding encoding) {
-  std::optional<std::string> stored_section = ini::EncodeName(ini::TrimName(section), encoding);
-  std::optional<std::string> stored_key = ini::EncodeName(ini::TrimName(key), encoding);
+  std::optional<std::string> stored_section = ini::EncodeName(ini::TrimBlanks(section), encoding);
+  std::optional<std::string> stored_key = ini::EncodeName(ini::TrimBlanks(key), encoding);
   if (!stored_section || !stored_key || !ini::IsStorableSection(*stored_section) ||
       !ini::IsStorableKey(*stored_key)) {
     return std::nullopt;
@@ -93,30 +93,7 @@ std::optional<std::string> IniFile::ReadString(std::string_view section,
   }
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  const Setting setting{section, key, std::string(value)};
-  WriteSettings(std::span(&setting, 1));
-}
-
-void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
-  const Entry entry{std::string(key), value};
-  WriteIntegers(section, std::span(&entry, 1));
-}
-
-void IniFile::WriteIntegers(std::string_view section, std::span<const Entry> entries) {
-  std::vector<Setting> settings;
-  try {
-    settings.reserve(entries.size());
-    for (const Entry& entry : entries) {
-      settings.push_back({section, entry.key, entry.value});
-    }
-  } catch (const std::exception&) {
-    ThrowWriteError(path_);  // out of memory
-  }
-  WriteSettings(settings);
-}
-
-void IniFile::WriteSettings(std::span<const Setting> settings) {
+void IniFile::WriteSettings(const std::vector<Setting>& settings) {
   try {
     // The link's target is what gets replaced, so that a link stays a link.
     const std::optional<std::filesystem::path> target = ini::FollowSymlinks(path_);

@@ -34,8 +34,8 @@ inline constexpr std::size_t kMaxValueLength = 2047;
 
 Encoding EncodingOf(std::string_view file);
 
-// Strips blanks and tabs at both ends.
-std::string_view TrimName(std::string_view name);
+// Strips blanks and tabs at both ends (of a name, a line or a value).
+std::string_view TrimBlanks(std::string_view text);
 
 // Whether a name, trimmed and in the file's encoding, can be written so that it reads back as
 // itself: no CR, LF or NUL; a key also not empty, without "=" and not starting with "[".

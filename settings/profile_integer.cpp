@@ -1,5 +1,7 @@
 #include "settings/profile_integer.h"
 
+#include "settings/whole_number.h"
+
 namespace ini {
 namespace {
 
@@ -22,23 +24,6 @@ std::optional<std::int32_t> ParseHex(std::string_view digits) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
 
-std::optional<std::int32_t> ParseDecimal(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > limit) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
 }  // namespace
 
 std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
@@ -46,7 +31,7 @@ std::optional<std::int32_t> ParseProfileInteger(std::string_view text) {
     return ParseHex(text.substr(2));
   }
   if (!text.empty() && text[0] == '$') return ParseHex(text.substr(1));
-  return ParseDecimal(text);
+  return ParseWholeNumber(text);
 }
 
 }  // namespace ini

@@ -30,11 +30,9 @@
 #include "tools/frame_rate_meter.h"
 #include "tools/frame_text.h"
 #include "tools/interface_state.h"
-#ifdef LUMOSET_WITH_OLA
-#include "tools/ola_bridge.h"
-#endif
 #include "tools/ola_options.h"
 #include "tools/pseudo_terminal.h"
+#include "tools/universe_sink.h"
 
 namespace {
 
@@ -73,16 +71,13 @@ int Usage(std::FILE* out) {
   return out == stdout ? 0 : 2;
 }
 
-#ifndef LUMOSET_WITH_OLA
-struct OlaBridge {};  // this build has no libola: --ola is refused in main
-#endif
-
 class Emulator {
  public:
-  Emulator(PseudoTerminal& line, bool log, OlaBridge* bridge)
-      : line_(line), log_(log), bridge_(bridge) {
-    ForwardUniverse();
-  }
+  // Nothing is forwarded before the first change: the bridge sends the box's starting universe
+  // (512 slots at 0) itself once it is connected, and a forward of its own here would reach
+  // olad a second time whenever the bridge connects first.
+  Emulator(PseudoTerminal& line, bool log, UniverseSink& sink)
+      : line_(line), log_(log), sink_(sink) {}
 
   // Returns false once the interface end cannot be read any more.
   bool TakeWhatArrived() {
@@ -126,27 +121,20 @@ class Emulator {
     counts.skipped_bytes = decoder_.skipped_bytes();
     counts.bad_frames = decoder_.bad_frames();
     counts.rejected_frames = state_.rejected_frames();
-#ifdef LUMOSET_WITH_OLA
-    if (bridge_) {
-      counts.ola = bridge_->StatusLine();
-    }
-#endif
+    counts.ola = sink_.StatusLine();
     return counts;
   }
 
  private:
   // What the box puts on its line: as many slots as its channel count.
   void ForwardUniverse() {
-#ifdef LUMOSET_WITH_OLA
-    if (!bridge_) return;
     const int count = state_.channel_count().value_or(InterfaceState::kChannels);
     slots_.resize(static_cast<std::size_t>(count));
     for (int channel = 1; channel <= count; ++channel) {
       slots_[static_cast<std::size_t>(channel - 1)] =
           static_cast<std::uint8_t>(state_.Level(channel));
     }
-    bridge_->Forward(slots_);
-#endif
+    sink_.Forward(slots_);
   }
 
   PseudoTerminal& line_;
@@ -154,24 +142,9 @@ class Emulator {
   FrameDecoder decoder_;
   InterfaceState state_;
   FrameRateMeter rate_;
-  [[maybe_unused]] OlaBridge* bridge_;
+  UniverseSink& sink_;
   std::vector<std::uint8_t> slots_;
 };
-
-std::unique_ptr<OlaBridge> StartBridge([[maybe_unused]] const OlaOptions& ola, bool log) {
-#ifdef LUMOSET_WITH_OLA
-  if (!ola.universe) return nullptr;
-  // A vanished olad must not end the emulator through SIGPIPE.
-  ::signal(SIGPIPE, SIG_IGN);
-  return std::make_unique<OlaBridge>(ola.address, *ola.universe, [log](const std::string& notice) {
-    // The live view shows the state itself; text on stderr would tear it.
-    if (log) std::fprintf(stderr, "dmx-interface-emulator: %s\n", notice.c_str());
-  });
-#else
-  (void)log;
-  return nullptr;
-#endif
-}
 
 int Run(bool log, const std::string& link_path, const OlaOptions& ola) {
   const int signal_fd = OpenSignalDescriptor();
@@ -181,8 +154,12 @@ int Run(bool log, const std::string& link_path, const OlaOptions& ola) {
   }
   PseudoTerminal line;
   const DeviceLink link(link_path, line.path());
-  const std::unique_ptr<OlaBridge> bridge = StartBridge(ola, log);
-  Emulator emulator(line, log, bridge.get());
+  const std::unique_ptr<UniverseSink> sink =
+      StartUniverseSink(ola, [log](const std::string& notice) {
+        // The live view shows the state itself; text on stderr would tear it.
+        if (log) std::fprintf(stderr, "dmx-interface-emulator: %s\n", notice.c_str());
+      });
+  Emulator emulator(line, log, *sink);
   std::unique_ptr<EmulatorView> view;
   if (log) {
     std::printf("%s\n", line.path().c_str());
@@ -241,13 +218,11 @@ int main(int argc, char** argv) {
       return Usage(stderr);
     }
   }
-#ifndef LUMOSET_WITH_OLA
-  if (ola.universe) {
+  if (ola.universe && !CanForwardToOla()) {
     std::fputs("dmx-interface-emulator: built without libola; install libola-dev and rebuild\n",
                stderr);
     return 2;
   }
-#endif
   try {
     return Run(log, link_path, ola);
   } catch (const std::exception& failure) {

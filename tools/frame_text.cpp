@@ -1,30 +1,31 @@
 #include "tools/frame_text.h"
 
-#include "protocol/frames.h"
+#include "protocol/frame_command.h"
+
+namespace {
+
+struct Describe {
+  std::string operator()(const frame_command::SetChannel& set) const {
+    return "set channel " + std::to_string(set.channel) + " to " + std::to_string(set.level);
+  }
+  std::string operator()(const frame_command::ChannelCount& count) const {
+    if (count.channels) return "channel count " + std::to_string(*count.channels);
+    return "channel count code " + ByteToHex(count.code);
+  }
+  std::string operator()(const frame_command::ClearAll&) const { return "clear all"; }
+  std::string operator()(const frame_command::Break& line_break) const {
+    return "break " + std::to_string(line_break.microseconds) + " us";
+  }
+  std::string operator()(const frame_command::MarkAfterBreak& mark) const {
+    return "mark after break " + std::to_string(mark.microseconds) + " us";
+  }
+};
+
+}  // namespace
 
 std::string DescribeFrame(const DecodedFrame& frame) {
-  const Bytes& p = frame.parameters;
-  switch (frame.command) {
-    case command::kSetChannel:
-      return "set channel " + std::to_string(p[0] << 8 | p[1]) + " to " + std::to_string(p[2]);
-    case command::kChannelCount:
-      switch (p[0]) {
-        case 0:
-          return "channel count 96";
-        case 1:
-          return "channel count 256";
-        case 2:
-          return "channel count 512";
-        default:
-          return "channel count code " + ByteToHex(p[0]);
-      }
-    case command::kClearAll:
-      return "clear all";
-    case command::kBreak:
-      return "break " + std::to_string(p[0] * 10) + " us";
-    case command::kMarkAfterBreak:
-      return "mark after break " + std::to_string(p[0] * 10) + " us";
-    default:
-      return "command " + ByteToHex(frame.command);
+  if (const std::optional<FrameCommand> command = CommandOf(frame)) {
+    return std::visit(Describe{}, *command);
   }
+  return "command " + ByteToHex(frame.command);
 }

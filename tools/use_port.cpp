@@ -17,9 +17,8 @@ int main(int argc, char** argv) {
   namespace keys = settings_keys;
   try {
     IniFile file(argv[1]);
-    const IniFile::Setting settings[] = {{keys::kConnect, keys::kPortIndex, -1},
-                                         {keys::kConnect, keys::kPortName, std::string(argv[2])}};
-    file.WriteSettings(settings);
+    file.WriteSettings({{keys::kConnect, keys::kPortIndex, -1},
+                        {keys::kConnect, keys::kPortName, std::string(argv[2])}});
     // The console must find exactly this port there, never fall back to the first listed one.
     if (file.ReadInteger(keys::kConnect, keys::kPortIndex, 0) != -1 ||
         file.ReadString(keys::kConnect, keys::kPortName) != argv[2]) {

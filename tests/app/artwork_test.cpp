@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <QSet>
 #include <ostream>
 
 #include "tests/app/test_support.h"
@@ -45,6 +47,22 @@ TEST(Artwork, LogoHasTransparentCorners) {
   ASSERT_FALSE(logo.isNull());
   EXPECT_EQ(qAlpha(logo.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(logo.pixel(249, 249)), 0);
+}
+
+// Explorer's icon of the Windows program: the window icon, square, at the sizes it shows.
+TEST(Artwork, WindowsIconHoldsEverySizeSquareAndDrawn) {
+  QImageReader reader(QStringLiteral(LUMOSET_SOURCE_DIR "/resources/artwork/window_icon.ico"),
+                      "ico");
+  QSet<int> sizes;
+  for (int i = 0; i < reader.imageCount(); ++i) {
+    ASSERT_TRUE(reader.jumpToImage(i));
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << "entry " << i << ": " << reader.errorString().toStdString();
+    EXPECT_EQ(image.width(), image.height());
+    EXPECT_GT(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 128);
+    sizes.insert(image.width());
+  }
+  for (int size : {16, 24, 32, 48, 256}) EXPECT_TRUE(sizes.contains(size)) << size;
 }
 
 }  // namespace

@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 
 #include "tests/app/test_support.h"
 
@@ -50,6 +56,55 @@ TEST(ConsoleMain, ApplicationTitleAndIcon) {
   EXPECT_EQ(QApplication::applicationName(), "DMX512Lumoset");
   EXPECT_FALSE(QApplication::windowIcon().isNull());
 }
+
+// The path the write error names: the system's own separators (Qt gives '/' on Windows too).
+TEST(ConsoleMain, ConfigIniBesideTheProgramInTheSystemsPathForm) {
+  const std::filesystem::path config = FormEnvironment::Default().configPath;
+  EXPECT_EQ(QString::fromStdU16String(config.u16string()),
+            QDir::toNativeSeparators(QApplication::applicationDirPath() + "/Config.ini"));
+}
+
+struct LanguageRow {
+  QLocale locale;
+  const char* ok;    // the message box's OK button
+  const char* copy;  // the log's context menu, first entry that copies
+};
+
+void PrintTo(const LanguageRow& row, std::ostream* out) { *out << row.locale.name().toStdString(); }
+
+class QtTexts : public ::testing::TestWithParam<LanguageRow> {
+ protected:
+  ~QtTexts() override { InstallQtTranslations(QLocale::c()); }
+};
+
+TEST_P(QtTexts, FollowTheLanguage) {
+  InstallQtTranslations(GetParam().locale);
+  QString ok;
+  QTimer reader;
+  reader.setInterval(20);
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    ok = box->button(QMessageBox::Ok)->text();
+    box->done(QMessageBox::Ok);
+  });
+  reader.start();
+  QMessageBox(QMessageBox::Critical, "DMX512Lumoset", "text", QMessageBox::Ok).exec();
+  reader.stop();
+  EXPECT_EQ(ok, QString::fromUtf8(GetParam().ok));
+
+  QPlainTextEdit log;
+  std::unique_ptr<QMenu> menu(log.createStandardContextMenu());
+  QStringList entries;
+  for (const QAction* action : menu->actions()) entries << action->text().section(u'\t', 0, 0);
+  EXPECT_TRUE(entries.contains(QString::fromUtf8(GetParam().copy)))
+      << entries.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QtTexts,
+                         ::testing::Values(LanguageRow{QLocale(QLocale::Chinese, QLocale::China),
+                                                       "确定", "复制(&C)"},
+                                           LanguageRow{QLocale::c(), "OK", "&Copy"}));
 
 TEST(ConsoleMain, ClosingRunsFormDestroyOnce) {
   TestEnvironment environment;

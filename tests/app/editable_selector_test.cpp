@@ -211,6 +211,29 @@ TEST_F(EditableSelectorTest, LeavingTheFieldPicksNoItem) {
   EXPECT_EQ(changes_, 3);
 }
 
+// Text that names no item is retyped as typed, however the user comes back to it; an item
+// selected brings completion back.
+TEST_F(EditableSelectorTest, KeptTypedTextIsRetypedAsTyped) {
+  selector_.KeepTypedTextAsTyped();
+  selector_.SetTypedText(QStringLiteral("25000"));  // highlighted: typing replaces it
+  QTest::keyClicks(&selector_, "250000");
+  QTest::keyClick(&selector_, Qt::Key_Return);
+  EXPECT_EQ(selector_.Text(), "250000");
+  EXPECT_EQ(selector_.ItemIndex(), -1);
+
+  selector_.lineEdit()->selectAll();
+  QTest::keyClicks(&selector_, "2400");
+  EXPECT_EQ(selector_.ItemIndex(), -1) << "no completion while typing";
+  QTest::keyClick(&selector_, Qt::Key_Return);
+  EXPECT_EQ(selector_.ItemIndex(), 2) << "Enter on a text that names an item selects it";
+
+  selector_.lineEdit()->selectAll();
+  QTest::keyClicks(&selector_, "1");
+  EXPECT_EQ(selector_.Text(), "1200");
+  EXPECT_EQ(selector_.ItemIndex(), 1);
+  EXPECT_EQ(changes_, 6 + 4 + 1 + 1) << "each digit, the pick on Enter and the completion";
+}
+
 TEST_F(EditableSelectorTest, ListItemsAre13PixelsHigh) {
   selector_.showPopup();
   QAbstractItemView* list = selector_.view();

@@ -3,42 +3,56 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <ostream>
 
 #include "tests/app/test_support.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
+// A fader in a window of its own, beside a line edit that can take the focus from it.
 class FaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fader_.setGeometry(0, 0, 33, 289);
-    fader_.SetPosition(255);
-    QObject::connect(&fader_, &Fader::Changed, [this] { positions_.push_back(fader_.Position()); });
-    fader_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fader_));
-    fader_.setFocus();
+    window_.setGeometry(100, 100, 200, 300);
+    fader_ = new Fader(&window_);
+    fader_->setGeometry(0, 0, 33, 289);
+    fader_->SetPosition(255);
+    other_ = new QLineEdit(&window_);
+    other_->setGeometry(50, 0, 100, 20);
+    QObject::connect(fader_, &Fader::Changed, [this] { positions_.push_back(fader_->Position()); });
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    QApplication::setActiveWindow(&window_);
+    fader_->setFocus();
   }
 
-  QRect SubControl(QStyle::SubControl part) {
-    QStyleOptionSlider option;
-    option.initFrom(&fader_);
-    option.orientation = fader_.orientation();
-    option.minimum = fader_.minimum();
-    option.maximum = fader_.maximum();
-    option.sliderPosition = fader_.sliderPosition();
-    option.sliderValue = fader_.value();
-    option.singleStep = fader_.singleStep();
-    option.pageStep = fader_.pageStep();
-    option.upsideDown = fader_.invertedAppearance();
-    return fader_.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &fader_);
+  QRect SubControl(QStyle::SubControl part) const { return ScrollBarPart(*fader_, part); }
+
+  // A press and a release as the window system delivers them: to the window, which hands them
+  // to the widget under the mouse unless a modal box blocks it.
+  QPoint InWindow(QStyle::SubControl part) const {
+    return fader_->mapTo(&window_, SubControl(part).center());
+  }
+  void Press(QStyle::SubControl part) {
+    QTest::mousePress(window_.windowHandle(), Qt::LeftButton, {}, InWindow(part));
+  }
+  void Release(QStyle::SubControl part) {
+    QTest::mouseRelease(window_.windowHandle(), Qt::LeftButton, {}, InWindow(part));
   }
 
-  Fader fader_;
+  QWidget window_;
+  Fader* fader_ = nullptr;
+  QLineEdit* other_ = nullptr;
   std::vector<int> positions_;
 };
 
@@ -99,10 +113,10 @@ class FaderKeys : public FaderTest, public ::testing::WithParamInterface<KeyRow>
 
 TEST_P(FaderKeys, MoveByOneOrToTheEnds) {
   const KeyRow& row = GetParam();
-  fader_.SetPosition(row.start);
+  fader_->SetPosition(row.start);
   positions_.clear();
-  QTest::keyClick(&fader_, row.key);
-  EXPECT_EQ(fader_.Position(), row.position);
+  QTest::keyClick(fader_, row.key);
+  EXPECT_EQ(fader_->Position(), row.position);
   EXPECT_EQ(positions_.size(), row.start == row.position ? 0u : 1u);
 }
 
@@ -115,45 +129,145 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyRow{0, Qt::Key_Home, 0}));
 
 TEST_F(FaderTest, TakesTheKeyboardFocus) {
-  EXPECT_NE(fader_.focusPolicy() & Qt::TabFocus, 0);
-  EXPECT_NE(fader_.focusPolicy() & Qt::ClickFocus, 0);
+  EXPECT_NE(fader_->focusPolicy() & Qt::TabFocus, 0);
+  EXPECT_NE(fader_->focusPolicy() & Qt::ClickFocus, 0);
 }
 
 TEST_F(FaderTest, ArrowClicksStepByOne) {
-  fader_.SetPosition(100);
+  fader_->SetPosition(100);
   positions_.clear();
-  QTest::mouseClick(&fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarSubLine).center());
-  EXPECT_EQ(fader_.Position(), 99);
-  QTest::mouseClick(&fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarAddLine).center());
-  QTest::mouseClick(&fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarAddLine).center());
-  EXPECT_EQ(fader_.Position(), 101);
+  QTest::mouseClick(fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarSubLine).center());
+  EXPECT_EQ(fader_->Position(), 99);
+  QTest::mouseClick(fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarAddLine).center());
+  QTest::mouseClick(fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarAddLine).center());
+  EXPECT_EQ(fader_->Position(), 101);
   EXPECT_EQ(positions_, (std::vector<int>{99, 100, 101}));
 }
 
 TEST_F(FaderTest, TrackClickStepsByOne) {
-  fader_.SetPosition(255);
+  fader_->SetPosition(255);
   positions_.clear();
-  QTest::mouseClick(&fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarSubPage).center());
-  EXPECT_EQ(fader_.Position(), 254);
+  QTest::mouseClick(fader_, Qt::LeftButton, {}, SubControl(QStyle::SC_ScrollBarSubPage).center());
+  EXPECT_EQ(fader_->Position(), 254);
   EXPECT_EQ(positions_, (std::vector<int>{254}));
 }
 
 TEST_F(FaderTest, EveryPositionOfADragIsAChange) {
-  fader_.SetPosition(255);
+  fader_->SetPosition(255);
   positions_.clear();
   const QPoint start = SubControl(QStyle::SC_ScrollBarSlider).center();
-  QTest::mousePress(&fader_, Qt::LeftButton, {}, start);
+  QTest::mousePress(fader_, Qt::LeftButton, {}, start);
   for (int step = 1; step <= 5; ++step) {
     QMouseEvent move(QEvent::MouseMove, QPointF(start - QPoint(0, 20 * step)),
-                     fader_.mapToGlobal(QPointF(start - QPoint(0, 20 * step))), Qt::NoButton,
+                     fader_->mapToGlobal(QPointF(start - QPoint(0, 20 * step))), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&fader_, &move);
+    QCoreApplication::sendEvent(fader_, &move);
   }
-  QTest::mouseRelease(&fader_, Qt::LeftButton, {}, start - QPoint(0, 100));
+  QTest::mouseRelease(fader_, Qt::LeftButton, {}, start - QPoint(0, 100));
   ASSERT_EQ(positions_.size(), 5u);
   for (size_t i = 1; i < positions_.size(); ++i) EXPECT_LT(positions_[i], positions_[i - 1]);
-  EXPECT_EQ(positions_.back(), fader_.Position());
-  EXPECT_LT(fader_.Position(), 255);
+  EXPECT_EQ(positions_.back(), fader_->Position());
+  EXPECT_LT(fader_->Position(), 255);
 }
+
+// A held arrow repeats its step until the release.
+TEST_F(FaderTest, HeldArrowRepeatsUntilReleased) {
+  fader_->SetPosition(100);
+  positions_.clear();
+  Press(QStyle::SC_ScrollBarAddLine);
+  QTest::qWait(1200);  // the repeat starts after half a second
+  Release(QStyle::SC_ScrollBarAddLine);
+  const std::size_t held = positions_.size();
+  EXPECT_GT(held, 1u);
+  QTest::qWait(700);
+  EXPECT_EQ(positions_.size(), held) << "no step after the release";
+  EXPECT_EQ(fader_->Position(), 100 + int(held));
+}
+
+// Something takes the press from the fader while the mouse button is down: the press is over
+// then, even though its release comes only later, or never reaches the fader.
+struct TakenPressRow {
+  const char* what;
+  QStyle::SubControl part;
+  // Run by the handler of the press's step when set, else a tenth of a second into the press;
+  // it gives the press back (box closed, focus or visibility restored) before it returns.
+  bool fromHandler;
+  std::function<void(Fader& fader, QLineEdit& other)> takeAway;
+};
+
+void PrintTo(const TakenPressRow& row, std::ostream* out) { *out << row.what; }
+
+// Shows a modal box over the fader's window for longer than a held press waits to repeat.
+void ShowBoxAWhile(Fader& fader, QLineEdit&) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("DMX512Lumoset"), QStringLiteral("x"),
+                  QMessageBox::Ok, fader.window());
+  QTimer::singleShot(800, &box, [&box] { box.done(QMessageBox::Ok); });
+  box.exec();
+}
+
+class FaderPressTakenAway : public FaderTest,
+                            public ::testing::WithParamInterface<TakenPressRow> {};
+
+TEST_P(FaderPressTakenAway, StepsOnceOnly) {
+  const TakenPressRow& row = GetParam();
+  fader_->SetPosition(100);
+  positions_.clear();
+  const auto takeAway = [this, &row] { row.takeAway(*fader_, *other_); };
+  if (row.fromHandler) {
+    QObject::connect(fader_, &Fader::Changed, &window_, takeAway, Qt::SingleShotConnection);
+  } else {
+    QTimer::singleShot(100, &window_, takeAway);
+  }
+  Press(row.part);
+  QTest::qWait(1500);
+  Release(row.part);
+  QTest::qWait(100);
+
+  ASSERT_EQ(positions_.size(), 1u);
+  EXPECT_EQ(fader_->Position(),
+            row.part == QStyle::SC_ScrollBarSubLine || row.part == QStyle::SC_ScrollBarSubPage
+                ? 99
+                : 101);
+  EXPECT_FALSE(fader_->isSliderDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaderPressTakenAway,
+    ::testing::Values(TakenPressRow{"box shown by the handler of an arrow step",
+                                    QStyle::SC_ScrollBarAddLine, true, ShowBoxAWhile},
+                      TakenPressRow{"box shown by the handler of a track step",
+                                    QStyle::SC_ScrollBarSubPage, true, ShowBoxAWhile},
+                      TakenPressRow{"box shown during the press", QStyle::SC_ScrollBarSubLine,
+                                    false, ShowBoxAWhile},
+                      TakenPressRow{"focus taken by another control", QStyle::SC_ScrollBarAddLine,
+                                    false,
+                                    [](Fader& fader, QLineEdit& other) {
+                                      other.setFocus();
+                                      QTest::qWait(800);
+                                      fader.setFocus();
+                                    }},
+                      TakenPressRow{"another window activated", QStyle::SC_ScrollBarAddLine, false,
+                                    [](Fader& fader, QLineEdit&) {
+                                      QWidget elsewhere;
+                                      elsewhere.setGeometry(400, 100, 100, 100);
+                                      elsewhere.show();
+                                      QApplication::setActiveWindow(&elsewhere);
+                                      QTest::qWait(800);
+                                      elsewhere.close();
+                                      QApplication::setActiveWindow(fader.window());
+                                    }},
+                      TakenPressRow{"fader hidden", QStyle::SC_ScrollBarAddPage, false,
+                                    [](Fader& fader, QLineEdit&) {
+                                      fader.hide();
+                                      QTest::qWait(800);
+                                      fader.show();
+                                    }},
+                      TakenPressRow{"fader disabled", QStyle::SC_ScrollBarAddLine, false,
+                                    [](Fader& fader, QLineEdit&) {
+                                      fader.setEnabled(false);
+                                      QTest::qWait(800);
+                                      fader.setEnabled(true);
+                                    }}),
+    NameFromWhat());
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "tests/app/test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 
 struct TestEnvironment::Impl {
   QTemporaryDir directory;
@@ -20,19 +25,49 @@ FormEnvironment TestEnvironment::Get() const {
   return environment;
 }
 
-std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action) {
+std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
+                                         std::chrono::milliseconds readFor) {
+  struct SeenBox {
+    QPointer<QMessageBox> box;
+    QElapsedTimer up;
+  };
+  std::vector<SeenBox> seen;
   std::vector<ShownBox> shown;
   QTimer timer;
   timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&shown] {
+  QObject::connect(&timer, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr || !box->isVisible()) return;
-    shown.push_back(
-        {box->text(), box->windowTitle(), int(box->icon()), int(box->standardButtons())});
+    // A box shown over another one is seen by itself; the one below comes back when it goes.
+    std::erase_if(seen, [](const SeenBox& known) { return known.box.isNull(); });
+    auto known = std::find_if(seen.begin(), seen.end(),
+                              [box](const SeenBox& entry) { return entry.box == box; });
+    if (known == seen.end()) {
+      shown.push_back(
+          {box->text(), box->windowTitle(), int(box->icon()), int(box->standardButtons())});
+      known = seen.insert(seen.end(), {box, {}});
+      known->up.start();
+    }
+    if (known->up.elapsed() < readFor.count()) return;
+    known->box = nullptr;  // a later box at the same address is another box
     box->done(QMessageBox::Ok);
   });
   timer.start();
   action();
   timer.stop();
   return shown;
+}
+
+QRect ScrollBarPart(const QScrollBar& bar, QStyle::SubControl part) {
+  QStyleOptionSlider option;
+  option.initFrom(&bar);
+  option.orientation = bar.orientation();
+  option.minimum = bar.minimum();
+  option.maximum = bar.maximum();
+  option.sliderPosition = bar.sliderPosition();
+  option.sliderValue = bar.value();
+  option.singleStep = bar.singleStep();
+  option.pageStep = bar.pageStep();
+  option.upsideDown = bar.invertedAppearance();
+  return bar.style()->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar);
 }

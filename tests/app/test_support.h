@@ -1,7 +1,10 @@
 #pragma once
 // Helpers shared by the window tests.
 
+#include <QRect>
 #include <QString>
+#include <QStyle>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -10,6 +13,7 @@
 #include "app/tform1.h"
 
 class QMessageBox;
+class QScrollBar;
 
 // Readable QStrings in test failures.
 QT_BEGIN_NAMESPACE
@@ -39,5 +43,11 @@ struct ShownBox {
   int buttons = 0;  // QMessageBox::StandardButtons
 };
 
-// Runs action; every modal message box that appears meanwhile is recorded and dismissed.
-std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action);
+// Runs action; every modal message box that appears meanwhile is recorded and dismissed, once it
+// has been up for readFor (an operator reading it before pressing OK).
+std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
+                                         std::chrono::milliseconds readFor = {});
+
+// Where the style draws part of bar (an arrow, the thumb, the track above or below it), in the
+// bar's own coordinates.
+QRect ScrollBarPart(const QScrollBar& bar, QStyle::SubControl part);

@@ -69,7 +69,7 @@ ConsoleTest::ConsoleTest()
 }
 
 void ConsoleTest::Store(std::string_view section, std::string_view key, int value) {
-  IniFile(config_path_).WriteInteger(section, key, value);
+  IniFile(config_path_).WriteSettings({{section, key, value}});
 }
 
 void ConsoleTest::StoreChannel(int channel, int position) {
@@ -78,7 +78,7 @@ void ConsoleTest::StoreChannel(int channel, int position) {
 
 void ConsoleTest::StoreRaw(std::string_view section, std::string_view key, std::string_view bytes) {
   constexpr std::string_view kPlaceholder = "raw-value-placeholder";
-  IniFile(config_path_).WriteString(section, key, kPlaceholder);
+  IniFile(config_path_).WriteSettings({{section, key, std::string(kPlaceholder)}});
   std::string file = ConfigBytes();
   file.replace(file.find(kPlaceholder), kPlaceholder.size(), bytes);
   std::ofstream(config_path_, std::ios::binary | std::ios::trunc) << file;

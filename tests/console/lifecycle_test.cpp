@@ -37,16 +37,16 @@ TEST_F(ConsoleTest, FreshStartShowsTheDefaultsAndCreatesTheFileAtTheFirstWrite) 
   EXPECT_EQ(form_->ComboBox6->ItemIndex(), 0);
   EXPECT_EQ(form_->Comm1->CommName(), QString::fromStdString(line_.path()));
   EXPECT_EQ(form_->ComboBox7->Text(), "9600");
-  EXPECT_EQ(form_->Comm1->BaudRate(), 9600);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 9600);
   EXPECT_EQ(form_->ComboBox2->Text(), "512");
   EXPECT_EQ(form_->ComboBox4->Text(), "90us");
   EXPECT_EQ(form_->ComboBox5->Text(), "30us");
   // 8-N-1 (selector indexes).
-  EXPECT_EQ(form_->Comm1->Parity(), 0);
-  EXPECT_EQ(form_->Comm1->ByteSize(), 3);
-  EXPECT_EQ(form_->Comm1->StopBits(), 0);
-  EXPECT_FALSE(form_->Comm1->OutxXonXoffFlow());
-  EXPECT_FALSE(form_->Comm1->InxXonXoffFlow());
+  EXPECT_EQ(form_->Comm1->Settings().parity, 0);
+  EXPECT_EQ(form_->Comm1->Settings().byte_size, 3);
+  EXPECT_EQ(form_->Comm1->Settings().stop_bits, 0);
+  EXPECT_FALSE(form_->Comm1->Settings().outx_xon_xoff_flow);
+  EXPECT_FALSE(form_->Comm1->Settings().inx_xon_xoff_flow);
   EXPECT_EQ(CheckedPages(), std::vector<int>{0});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(1));
   EXPECT_EQ(FaderPositions(), std::vector<int>(16, 255));
@@ -123,7 +123,7 @@ TEST_F(ConsoleTest, TypedPortAndRateSavedAtShutDownComeBackAndOpenWithoutABox) {
   EXPECT_EQ(form_->ComboBox6->Text(), path);
   EXPECT_EQ(form_->ComboBox6->ItemIndex(), -1);
   EXPECT_EQ(form_->ComboBox7->Text(), "250000");
-  EXPECT_EQ(form_->Comm1->BaudRate(), 250000);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 250000);
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
 
@@ -189,8 +189,8 @@ struct TypedTextRow {
 
 void PrintTo(const TypedTextRow& row, std::ostream* out) { *out << row.what; }
 
-constexpr char kPortError[] = "打开串口出错，请确定串口\r是否存在或者被占用！";
-constexpr char kBaudWarning[] = "波特率设定有误\r 请重新输入";
+constexpr char kPortError[] = "打开串口出错，请确定串口\n是否存在或者被占用！";
+constexpr char kBaudWarning[] = "波特率设定有误\n 请重新输入";
 constexpr ConsoleTest::Ports kNoPorts = ConsoleTest::Ports::kNone;
 
 const TypedTextRow kTypedTextRows[] = {
@@ -310,7 +310,7 @@ TEST_P(NoPortTest, StartUpEndsWithThePortErrorAndThePortClosed) {
   Start(GetParam().ports);
 
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("打开串口出错，请确定串口\r是否存在或者被占用！"));
+  EXPECT_EQ(boxes_[0].text, QString::fromUtf8("打开串口出错，请确定串口\n是否存在或者被占用！"));
   EXPECT_EQ(form_->ComboBox6->Text(), QString());
   EXPECT_EQ(form_->BtnSwitch->text(), kOpenCaption);
   EXPECT_FALSE(form_->Comm1->IsOpen());

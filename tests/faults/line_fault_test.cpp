@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/editable_selector.h"
+#include "app/link_boxes.h"
 #include "app/link_texts.h"
 #include "console/fader.h"
 #include "console/settings_keys.h"
@@ -40,7 +41,8 @@ using Clock = std::chrono::steady_clock;
 // take well under a millisecond; the longest is printed.
 constexpr auto kBlocked = 10s;
 
-const std::string kPortError = "box Velmora|no icon|" + std::string(kPortErrorText);
+const std::string kPortError =
+    "box Velmora|no icon|" + BoxTextForDisplay(kPortErrorText).toStdString();
 
 // Operation n of a stream of user actions: mostly picks of a break length (a frame and nothing
 // stored), every 100th a fader move (a frame and a store: a whole file written), so that the
@@ -67,8 +69,8 @@ class LineFaultTest : public testing::Test {
  protected:
   LineFaultTest() {
     // Pacing 0 ms: no selected mark-after-break time.
-    IniFile(config_).WriteInteger(settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex,
-                                  -1);
+    IniFile(config_).WriteSettings(
+        {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1}});
   }
 
   // Start-up with port as the only port of the machine.

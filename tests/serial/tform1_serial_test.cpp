@@ -190,7 +190,7 @@ TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
   form_->ComboBox7->SetItemIndex(0);  // "输入"
   const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, QString::fromUtf8("波特率设定有误\r 请重新输入"));
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8("波特率设定有误\n 请重新输入"));
   EXPECT_EQ(boxes[0].text_lines, 2) << "the carriage return shows as a line break";
   EXPECT_EQ(boxes[0].title, QString::fromUtf8("警告"));
   EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
@@ -222,7 +222,7 @@ TEST_P(WindowOpenFailureTest, ShowsThePortErrorAndChangesNothing) {
 
   const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
   ASSERT_EQ(boxes.size(), 1u) << GetParam().what;
-  EXPECT_EQ(boxes[0].text, QString::fromUtf8("打开串口出错，请确定串口\r是否存在或者被占用！"));
+  EXPECT_EQ(boxes[0].text, QString::fromUtf8("打开串口出错，请确定串口\n是否存在或者被占用！"));
   EXPECT_EQ(boxes[0].text_lines, 2);
   EXPECT_EQ(boxes[0].title, "Velmora");
   EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
@@ -286,18 +286,18 @@ TEST_F(WindowSerialTest, BaudSelectorSwitchesBetweenFixedListAndFreeText) {
   form_->ComboBox7->SetItemIndex(7);  // the user picks "115200"
   form_->ComboBox7Change();
   EXPECT_TRUE(form_->ComboBox7->IsFixedList());
-  EXPECT_EQ(form_->Comm1->BaudRate(), 115200);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 115200);
 
   form_->ComboBox7->SetItemIndex(0);  // "输入"
   form_->ComboBox7Change();
   EXPECT_FALSE(form_->ComboBox7->IsFixedList());
-  EXPECT_EQ(form_->Comm1->BaudRate(), 115200) << "picking 输入 keeps the rate";
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 115200) << "picking 输入 keeps the rate";
 
   // No item begins with 5: every digit leaves a number, and the rate follows it.
   const std::pair<char, int> typed[] = {{'5', 5}, {'7', 57}, {'6', 576}, {'0', 5760}, {'0', 57600}};
   for (const auto& [key, rate] : typed) {
     QTest::keyClick(form_->ComboBox7, key);
-    EXPECT_EQ(form_->Comm1->BaudRate(), rate) << form_->ComboBox7->Text().toStdString();
+    EXPECT_EQ(form_->Comm1->Settings().baud_rate, rate) << form_->ComboBox7->Text().toStdString();
   }
   EXPECT_EQ(form_->ComboBox7->Text(), "57600");
   EXPECT_FALSE(form_->ComboBox7->IsFixedList());
@@ -317,7 +317,7 @@ TEST_F(WindowSerialTest, BaudSelectorSwitchesBetweenFixedListAndFreeText) {
   EXPECT_EQ(form_->ComboBox7->Text(), "1");
   EXPECT_EQ(form_->ComboBox7->ItemIndex(), -1);
   EXPECT_FALSE(form_->ComboBox7->IsFixedList());
-  EXPECT_EQ(form_->Comm1->BaudRate(), 1);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 1);
 }
 
 // The keyboard alone: Up to "输入", the digits, then Enter or Tab.
@@ -344,19 +344,19 @@ TEST_P(RateTypingTest, DigitsStayAsTypedUntilEnterOrLeaving) {
 
   QTest::keyClicks(form_->ComboBox7, QString::fromLatin1(row.digits));
   EXPECT_EQ(form_->ComboBox7->Text(), QString::fromLatin1(row.digits)) << "no completion";
-  EXPECT_EQ(form_->Comm1->BaudRate(), QString::fromLatin1(row.digits).toInt());
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, QString::fromLatin1(row.digits).toInt());
   QTest::keyClick(form_->ComboBox7, row.last);
 
   EXPECT_FALSE(form_->ComboBox7->IsTypingFreely());
   EXPECT_EQ(form_->ComboBox7->Text(), row.text);
   EXPECT_EQ(form_->ComboBox7->ItemIndex(), row.item);
   EXPECT_EQ(form_->ComboBox7->IsFixedList(), row.item > 0);
-  EXPECT_EQ(form_->Comm1->BaudRate(), row.rate);
-  // Once finished, typing completes again.
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, row.rate);
+  // Once finished, a typed rate is still retyped as typed: no completion to 38400.
   if (row.item == -1 && row.last == Qt::Key_Return) {
     form_->ComboBox7->lineEdit()->selectAll();
     QTest::keyClick(form_->ComboBox7, '3');
-    EXPECT_EQ(form_->ComboBox7->Text(), "38400");
+    EXPECT_EQ(form_->ComboBox7->Text(), "3");
   }
 }
 
@@ -380,9 +380,9 @@ TEST_F(WindowSerialTest, LineSelectorsSetThePort) {
   form_->ComboBox10Change();
   form_->ComboBox6->setEditText(QStringLiteral("COM12"));
   form_->ComboBox6Change();
-  EXPECT_EQ(form_->Comm1->Parity(), 3);
-  EXPECT_EQ(form_->Comm1->ByteSize(), 0);
-  EXPECT_EQ(form_->Comm1->StopBits(), 2);
+  EXPECT_EQ(form_->Comm1->Settings().parity, 3);
+  EXPECT_EQ(form_->Comm1->Settings().byte_size, 0);
+  EXPECT_EQ(form_->Comm1->Settings().stop_bits, 2);
   EXPECT_EQ(form_->Comm1->CommName(), "COM12");
 }
 

@@ -69,8 +69,8 @@ void ApplyWrite(unsigned i, ChannelValues& values) {
   IniFile ini(file);
   for (unsigned i = first;; ++i) {
     try {
-      ini.WriteInteger("DMXControl", ChannelKey(static_cast<int>(i % kChannels) + 1),
-                       static_cast<int>(i % 256));
+      ini.WriteSettings({{"DMXControl", ChannelKey(static_cast<int>(i % kChannels) + 1),
+                          static_cast<int>(i % 256)}});
     } catch (...) {
       ::_exit(1);
     }
@@ -107,7 +107,7 @@ TEST(IniCrash, KillAtAnyInstantLeavesAWholeFile) {
   {
     IniFile ini(file);
     for (int channel = 1; channel <= kChannels; ++channel) {
-      ini.WriteInteger("DMXControl", ChannelKey(channel), 255);
+      ini.WriteSettings({{"DMXControl", ChannelKey(channel), 255}});
     }
   }
   ASSERT_EQ(ChannelFile(ReadBytes(file)), stored);
@@ -165,7 +165,7 @@ TEST(IniWrites, AllChannelsRewrittenOneByOneLeaveAWholeFile) {
   IniFile ini(file);
   for (int value : {0, 255}) {
     for (int channel = 1; channel <= kChannels; ++channel) {
-      ini.WriteInteger("DMXControl", ChannelKey(channel), value);
+      ini.WriteSettings({{"DMXControl", ChannelKey(channel), value}});
     }
     ASSERT_TRUE(IsWholeChannelFile(ReadBytes(file)));
     EXPECT_EQ(ini.ReadInteger("DMXControl", ChannelKey(kChannels), -1), value);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scratch_dir.h"
@@ -25,6 +26,13 @@ const std::string kOld =
     "1=10\r\n; keep me\r\n";
 
 std::string Expected(const fs::path& path) { return "Unable to write to " + path.string(); }
+
+// What channel 1 reads in file and what a write of 11 to key gives: "<read> | <error>".
+std::string ReadThenWrite(const fs::path& file, std::string_view key) {
+  IniFile ini(file);
+  return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
+         WriteErrorOf(ini, "DMXControl", key, 11);
+}
 
 std::vector<std::string> NamesIn(const fs::path& dir) {
   std::vector<std::string> names;
@@ -109,9 +117,7 @@ TEST(IniWriteFailure, ReadOnlyFileIsNotReplaced) {
 
   const ChildResult result = RunInChild([&]() -> std::string {
     if (!DropRoot()) return "cannot give up root";
-    IniFile ini(file);
-    return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
-           WriteErrorOf(ini, "DMXControl", "通道1", 11);
+    return ReadThenWrite(file, "通道1");
   });
 
   ASSERT_TRUE(result.exited);
@@ -138,9 +144,7 @@ TEST(IniWriteFailure, UnreadableFileGivesDefaultsAndIsNeverReplaced) {
 
   const ChildResult result = RunInChild([&]() -> std::string {
     if (!DropRoot()) return "cannot give up root";
-    IniFile ini(file);
-    return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
-           WriteErrorOf(ini, "DMXControl", "通道2", 11);
+    return ReadThenWrite(file, "通道2");
   });
   ::chmod(file.c_str(), 0600);
 
@@ -262,9 +266,7 @@ TEST(IniWriteFailure, ReadOnlyFileSystem) {
             0) {
       return "skip";
     }
-    IniFile ini(file);
-    return std::to_string(ini.ReadInteger("DMXControl", "通道1", -1)) + " | " +
-           WriteErrorOf(ini, "DMXControl", "通道1", 11);
+    return ReadThenWrite(file, "通道1");
   });
   ASSERT_TRUE(result.exited);
   if (result.output == "skip") GTEST_SKIP() << "no private mount namespace here";
@@ -319,7 +321,7 @@ TEST(IniSymlink, RelativeLinkStaysALink) {
 
   IniFile ini(link);
   EXPECT_EQ(ini.ReadInteger("DMXControl", "通道1", -1), 10);
-  ini.WriteInteger("DMXControl", "通道1", 20);
+  ini.WriteSettings({{"DMXControl", "通道1", 20}});
 
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), fs::path("real/target.ini"));
@@ -339,7 +341,7 @@ TEST(IniSymlink, ChainOfLinksReplacesTheLastTarget) {
   fs::create_symlink(dir / "b" / "real.ini", dir / "a" / "middle.ini");
   fs::create_symlink("a/middle.ini", dir / "Config.ini");
 
-  IniFile(dir / "Config.ini").WriteInteger("DMXControl", "通道1", 30);
+  IniFile(dir / "Config.ini").WriteSettings({{"DMXControl", "通道1", 30}});
 
   EXPECT_TRUE(fs::is_symlink(dir / "Config.ini"));
   EXPECT_TRUE(fs::is_symlink(dir / "a" / "middle.ini"));
@@ -355,7 +357,7 @@ TEST(IniSymlink, DanglingLinkCreatesItsTarget) {
   fs::create_symlink("real/new.ini", link);
   IniFile ini(link);
   EXPECT_EQ(ini.ReadInteger("S", "k", -1), -1);
-  ini.WriteInteger("S", "k", 1);
+  ini.WriteSettings({{"S", "k", 1}});
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(ReadBytes(dir / "real" / "new.ini"), "[S]\r\nk=1\r\n");
 }
@@ -377,7 +379,7 @@ TEST(IniReplace, PermissionsKept) {
   for (const mode_t mode : {0600u, 0640u, 0664u, 0604u}) {
     WriteBytes(file, "[S]\r\nk=0\r\n");
     ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-    IniFile(file).WriteInteger("S", "k", static_cast<int>(mode));
+    IniFile(file).WriteSettings({{"S", "k", static_cast<int>(mode)}});
     EXPECT_EQ(ModeOf(file), mode);
     EXPECT_EQ(IniFile(file).ReadInteger("S", "k", -1), static_cast<int>(mode));
   }
@@ -390,7 +392,7 @@ TEST(IniReplace, OwnerKeptWhereAllowed) {
   WriteBytes(file, "[S]\r\nk=0\r\n");
   ASSERT_EQ(::chown(file.c_str(), kUnprivilegedUid, kUnprivilegedGid), 0);
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  IniFile(file).WriteInteger("S", "k", 1);
+  IniFile(file).WriteSettings({{"S", "k", 1}});
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, kUnprivilegedUid);
@@ -405,7 +407,7 @@ TEST(IniReplace, NewFileFollowsTheUmask) {
     for (const mode_t mask : {022u, 027u, 077u}) {
       ::umask(mask);
       const fs::path file = dir / ("Config" + std::to_string(mask) + ".ini");
-      IniFile(file).WriteInteger("S", "k", 1);
+      IniFile(file).WriteSettings({{"S", "k", 1}});
       struct stat info {};
       if (::stat(file.c_str(), &info) != 0) return "stat failed";
       modes += std::to_string(info.st_mode & 0777) + " ";
@@ -426,7 +428,7 @@ TEST(IniReplace, ReplacesTheFileInOneRename) {
   const int reader = ::open(file.c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
   const ino_t before = InodeOf(file);
-  IniFile(file).WriteInteger("DMXControl", "通道1", 99);
+  IniFile(file).WriteSettings({{"DMXControl", "通道1", 99}});
   EXPECT_NE(InodeOf(file), before);
   std::string old(kOld.size(), '\0');
   EXPECT_EQ(::pread(reader, old.data(), old.size(), 0), static_cast<ssize_t>(kOld.size()));

@@ -51,7 +51,7 @@ TEST(IniHostile, RandomBinaryFile) {
     IniFile ini(file);
     EXPECT_EQ(ini.ReadInteger("DMXControl", "通道1", 255), 255);
     EXPECT_EQ(ini.ReadInteger("Connect", "波特率", 4), 4);
-    ini.WriteInteger("Lumoset", "k", 1);
+    ini.WriteSettings({{"Lumoset", "k", 1}});
     ExpectOnlyAdded(before, ReadBytes(file), "[Lumoset]\r\nk=1\r\n");
     EXPECT_EQ(ini.ReadInteger("Lumoset", "k", -1), 1);
   }
@@ -70,7 +70,7 @@ TEST(IniHostile, EntryPlantedInRandomBytes) {
   WriteBytes(file, before);
   IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("DMXControl", "通道1", 255), 5);
-  ini.WriteInteger("DMXControl", "通道1", 6);
+  ini.WriteSettings({{"DMXControl", "通道1", 6}});
   std::string expected = before;
   expected[noise_before.size() + 20] = '6';
   EXPECT_TRUE(ReadBytes(file) == expected);
@@ -83,7 +83,7 @@ TEST(IniHostile, NulBytes) {
   WriteBytes(file, before);
   IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("S", "k", 3), 3);
-  ini.WriteInteger("S", "k", 1);
+  ini.WriteSettings({{"S", "k", 1}});
   EXPECT_TRUE(ReadBytes(file) == before + "\r\n[S]\r\nk=1\r\n");
   EXPECT_EQ(ini.ReadInteger("S", "k", 3), 1);
 }
@@ -97,7 +97,7 @@ TEST(IniHostile, NulBytesInsideLines) {
   EXPECT_EQ(ini.ReadInteger("S", "k", -1), -1);  // the key is "k\0"
   EXPECT_EQ(ini.ReadInteger("S", "j", -1), -1);  // the value is "1\0"
   EXPECT_EQ(ini.ReadInteger("S", "m", -1), 2);   // "[S]\0" is a header of S
-  ini.WriteInteger("S", "m", 3);
+  ini.WriteSettings({{"S", "m", 3}});
   EXPECT_TRUE(ReadBytes(file) == std::string("[S]\0\r\nk\0=1\r\nj=1\0\r\nm=3\r\n", 24));
 }
 
@@ -109,9 +109,9 @@ TEST(IniHostile, SingleLongLine) {
   IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("S", "k", -1), -1);  // 2047 ones: far beyond 32 bits
   EXPECT_EQ(ini.ReadInteger("S", "other", -1), -1);
-  ini.WriteInteger("S", "other", 2);
+  ini.WriteSettings({{"S", "other", 2}});
   EXPECT_TRUE(ReadBytes(file) == before + "\r\nother=2\r\n");
-  ini.WriteInteger("S", "k", 1);
+  ini.WriteSettings({{"S", "k", 1}});
   EXPECT_EQ(ReadBytes(file), "[S]\r\nk=1\r\nother=2\r\n");
 }
 
@@ -123,7 +123,7 @@ TEST(IniHostile, LongLinesOfBrackets) {
   WriteBytes(file, before);
   IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("S", "k", -1), -1);
-  ini.WriteInteger("S", "k", 1);
+  ini.WriteSettings({{"S", "k", 1}});
   EXPECT_TRUE(ReadBytes(file) == before + "[S]\r\nk=1\r\n");
 }
 
@@ -137,7 +137,7 @@ TEST(IniHostile, ManyLines) {
   IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("S", "k", -1), 7);
   EXPECT_EQ(ini.ReadInteger("S", "x199999", -1), 1);
-  ini.WriteInteger("S", "new", 1);
+  ini.WriteSettings({{"S", "new", 1}});
   EXPECT_TRUE(ReadBytes(file) == before + "new=1\r\n");
 }
 
@@ -156,7 +156,7 @@ TEST(IniHostile, MemoryLinearInFileSize) {
     for (int i = 0; i < 3; ++i) {
       if (ini.ReadInteger("S", "k", -1) != -1) return "wrong value";
     }
-    ini.WriteInteger("S", "k", 1);
+    ini.WriteSettings({{"S", "k", 1}});
     if (ini.ReadInteger("S", "k", -1) != 1) return "wrong value after write";
     struct rusage after {};
     ::getrusage(RUSAGE_SELF, &after);

@@ -71,7 +71,7 @@ TEST_P(Leftovers, OnlyOwnStaleTemporaryFilesGo) {
     ASSERT_EQ(::utimensat(AT_FDCWD, linked.c_str(), times, 0), 0);
   }
 
-  IniFile(config).WriteInteger("S", "k", 2);
+  IniFile(config).WriteSettings({{"S", "k", 2}});
 
   EXPECT_EQ(ReadBytes(config), "[S]\r\nk=2\r\n");
   struct stat info {};
@@ -99,13 +99,13 @@ TEST(IniLeftovers, GoFromBesideTheLinkTargetBeforeTheFirstReplacementOnly) {
   };
   leave(dir / "real" / "target.ini.tmpAAAAAA");
   IniFile ini(dir / "Config.ini");
-  ini.WriteInteger("S", "k", 1);  // stored already: no replacement, nothing removed
+  ini.WriteSettings({{"S", "k", 1}});  // stored already: no replacement, nothing removed
   EXPECT_TRUE(fs::exists(dir / "real" / "target.ini.tmpAAAAAA"));
 
-  ini.WriteInteger("S", "k", 2);
+  ini.WriteSettings({{"S", "k", 2}});
   EXPECT_FALSE(fs::exists(dir / "real" / "target.ini.tmpAAAAAA"));
   leave(dir / "real" / "target.ini.tmpBBBBBB");
-  ini.WriteInteger("S", "k", 3);
+  ini.WriteSettings({{"S", "k", 3}});
   EXPECT_TRUE(fs::exists(dir / "real" / "target.ini.tmpBBBBBB")) << "looked for more than once";
   EXPECT_EQ(ReadBytes(dir / "real" / "target.ini"), "[S]\r\nk=3\r\n");
 }
@@ -118,9 +118,9 @@ TEST(IniLeftovers, StayWhileTheFileIsMissing) {
   const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), old, 0), 0);
   IniFile ini(dir / "Config.ini");
-  ini.WriteInteger("S", "k", 2);
+  ini.WriteSettings({{"S", "k", 2}});
   EXPECT_TRUE(fs::exists(leftover));
-  ini.WriteInteger("S", "k", 3);
+  ini.WriteSettings({{"S", "k", 3}});
   EXPECT_FALSE(fs::exists(leftover)) << "the file exists now";
 }
 

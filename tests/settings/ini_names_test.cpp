@@ -7,6 +7,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -56,17 +57,14 @@ TEST_P(BadNames, AreNotWritten) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadNames, testing::ValuesIn(kBadNames),
-                         [](const testing::TestParamInfo<BadName>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, BadNames, testing::ValuesIn(kBadNames), NameFromName());
 
 TEST(IniWriteFailure, NameWithoutGbkCharacterIsFineInAUtf8File) {
   ScratchDir dir;
   const fs::path file = dir / "Config.ini";
   WriteBytes(file, "\xEF\xBB\xBF[S]\r\n");
   IniFile ini(file);
-  ini.WriteInteger("S", "\xF0\x9F\x98\x80", 1);
+  ini.WriteSettings({{"S", "\xF0\x9F\x98\x80", 1}});
   EXPECT_EQ(ReadBytes(file), "\xEF\xBB\xBF[S]\r\n\xF0\x9F\x98\x80=1\r\n");
   EXPECT_EQ(ini.ReadInteger("S", "\xF0\x9F\x98\x80", -1), 1);
 }

@@ -5,6 +5,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -122,10 +123,7 @@ TEST_P(ReadRules, FindsTheEntry) {
   EXPECT_EQ(IniFile(file).ReadInteger(c.section, c.key, kDefault), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReadRules, testing::ValuesIn(kReadCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ReadRules, testing::ValuesIn(kReadCases), NameFromName());
 
 TEST(IniRead, MissingFileGivesEveryDefault) {
   ScratchDir dir;
@@ -165,11 +163,6 @@ TEST(IniRead, ValueCutAt2047Bytes) {
   // Quotes are taken off before the cut.
   WriteBytes(file, "[S]\r\nk=\"" + std::string(2046, '0') + "7\"\r\n");
   EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), 7);
-}
-
-TEST(IniRead, PathAccessor) {
-  const IniFile ini(fs::path("/some/where/Config.ini"));
-  EXPECT_EQ(ini.path(), fs::path("/some/where/Config.ini"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ TEST_P(TextRead, Row) {
   EXPECT_EQ(IniFile(path).ReadString("S", "k"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TextRead, ::testing::ValuesIn(kTextReadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextRead, ::testing::ValuesIn(kTextReadCases), NameFromName());
 
 struct TextWriteCase {
   const char* name;
@@ -93,22 +93,21 @@ TEST_P(TextWrite, Row) {
   const fs::path path = dir_ / "Config.ini";
   WriteBytes(path, "[S]\r\nk=old\r\n");
   IniFile file(path);
-  ASSERT_NO_THROW(file.WriteString("S", "k", GetParam().text));
+  ASSERT_NO_THROW(file.WriteSettings({{"S", "k", std::string(GetParam().text)}}));
   EXPECT_EQ(Escaped(ReadBytes(path)), Escaped("[S]\r\nk=" + GetParam().stored + "\r\n"));
   EXPECT_EQ(file.ReadString("S", "k"), GetParam().reads_back ? GetParam().text : std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TextWrite, ::testing::ValuesIn(kTextWriteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextWrite, ::testing::ValuesIn(kTextWriteCases), NameFromName());
 
 TEST(WriteSettings, EntriesOfSeveralSectionsAndKindsInOneFile) {
   ScratchDir dir;
   const fs::path path = dir / "Config.ini";
   WriteBytes(path, "[B]\r\nn=1\r\n");
-  const IniFile::Setting settings[] = {{"A", "n", -1},
-                                       {"A", "t", std::string("/dev/pts/2")},
-                                       {"B", "n", 5},
-                                       {"B", "t", std::string()}};
+  const std::vector<IniFile::Setting> settings = {{"A", "n", -1},
+                                                  {"A", "t", std::string("/dev/pts/2")},
+                                                  {"B", "n", 5},
+                                                  {"B", "t", std::string()}};
   IniFile(path).WriteSettings(settings);
   EXPECT_EQ(Escaped(ReadBytes(path)),
             Escaped("[B]\r\nn=5\r\nt=\r\n[A]\r\nn=-1\r\nt=/dev/pts/2\r\n"));
@@ -119,7 +118,8 @@ TEST(WriteSettings, EntryThatCannotBeWrittenLeavesTheFileAsItWas) {
   const fs::path path = dir / "Config.ini";
   const std::string before = "[A]\r\nn=1\r\n";
   WriteBytes(path, before);
-  const IniFile::Setting settings[] = {{"A", "n", 2}, {"A", "bad=key", std::string("x")}};
+  const std::vector<IniFile::Setting> settings = {{"A", "n", 2},
+                                                  {"A", "bad=key", std::string("x")}};
   EXPECT_THROW(IniFile(path).WriteSettings(settings), IniWriteError);
   EXPECT_EQ(ReadBytes(path), before);
 }

@@ -19,9 +19,9 @@ TEST(IniWindows, ReplacingLeavesOneFileUnderAWidePath) {
   ASSERT_TRUE(fs::create_directory(dir.path() / kChineseFolder));
   const fs::path file = dir.path() / kChineseFolder / "Config.ini";
   IniFile ini(file);
-  ini.WriteInteger("DMXControl", "通道1", 7);
-  ini.WriteInteger("DMXControl", "通道1", 8);
-  ini.WriteInteger("Connect", "电脑串口", 2);
+  ini.WriteSettings({{"DMXControl", "通道1", 7}});
+  ini.WriteSettings({{"DMXControl", "通道1", 8}});
+  ini.WriteSettings({{"Connect", "电脑串口", 2}});
   EXPECT_EQ(ini.ReadInteger("DMXControl", "通道1", -1), 8);
   EXPECT_EQ(ReadBytes(file),
             "[DMXControl]\r\n\xCD\xA8\xB5\xC0"
@@ -40,7 +40,7 @@ TEST(IniWindows, ReadOnlyFileIsReadButNotReplaced) {
   ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
   IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("S", "k", 0), 1);
-  EXPECT_THROW(ini.WriteInteger("S", "k", 2), IniWriteError);
+  EXPECT_THROW(ini.WriteSettings({{"S", "k", 2}}), IniWriteError);
   SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(file), "[S]\r\nk=1\r\n");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
@@ -51,7 +51,7 @@ TEST(IniWindows, FailureNamesTheWidePathInUtf8) {
   const fs::path file = dir.path() / kChineseFolder / "Config.ini";  // no such folder
   const std::u8string expected = u8"Unable to write to " + fs::absolute(file).u8string();
   try {
-    IniFile(file).WriteInteger("S", "k", 1);
+    IniFile(file).WriteSettings({{"S", "k", 1}});
     FAIL() << "no failure";
   } catch (const IniWriteError& error) {
     EXPECT_EQ(std::string(error.what()), std::string(expected.begin(), expected.end()));

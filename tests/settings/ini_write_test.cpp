@@ -1,4 +1,4 @@
-// Writing: the file's bytes before, one WriteInteger, the exact bytes after.
+// Writing: the file's bytes before, one write, the exact bytes after.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +9,7 @@
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -116,17 +117,14 @@ TEST_P(WriteFixture, ChangesOnlyTheEntry) {
   const fs::path file = dir / "Config.ini";
   if (c.before) WriteBytes(file, *c.before);
 
-  IniFile(file).WriteInteger(c.section, c.key, c.value);
+  IniFile(file).WriteSettings({{c.section, c.key, c.value}});
 
   EXPECT_EQ(Escaped(ReadBytes(file)), Escaped(c.after));
   EXPECT_EQ(IniFile(file).ReadInteger(c.section, c.key, c.value + 1), c.value);
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"}) << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WriteFixture, testing::ValuesIn(kWriteCases),
-                         [](const testing::TestParamInfo<WriteCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, WriteFixture, testing::ValuesIn(kWriteCases), NameFromName());
 
 // Writing the value already stored: no write at all, not even a rename of the same bytes.
 struct SameValueCase {
@@ -162,7 +160,7 @@ TEST_P(SameValue, LeavesTheFileUntouched) {
   const ino_t inode = InodeOf(file);
 #endif
 
-  IniFile(file).WriteInteger(c.section, c.key, c.value);
+  IniFile(file).WriteSettings({{c.section, c.key, c.value}});
 
   EXPECT_EQ(fs::last_write_time(file), old_time);
 #ifndef _WIN32
@@ -172,10 +170,7 @@ TEST_P(SameValue, LeavesTheFileUntouched) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"Config.ini"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SameValue, testing::ValuesIn(kSameValueCases),
-                         [](const testing::TestParamInfo<SameValueCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, SameValue, testing::ValuesIn(kSameValueCases), NameFromName());
 
 TEST(IniWrite, StoredTextThatReadsAsTheValueIsStillRewrittenInDecimal) {
   ScratchDir dir;
@@ -183,7 +178,7 @@ TEST(IniWrite, StoredTextThatReadsAsTheValueIsStillRewrittenInDecimal) {
   WriteBytes(file, "[S]\r\nk=0x1F\r\n");
   IniFile ini(file);
   ASSERT_EQ(ini.ReadInteger("S", "k", 0), 31);
-  ini.WriteInteger("S", "k", 31);
+  ini.WriteSettings({{"S", "k", 31}});
   EXPECT_EQ(ReadBytes(file), "[S]\r\nk=31\r\n");
 }
 
@@ -191,11 +186,11 @@ TEST(IniWrite, SequenceBuildsTheFileTheProgramWrites) {
   ScratchDir dir;
   const fs::path file = dir / "Config.ini";
   IniFile ini(file);
-  ini.WriteInteger("DMXControl", "通道1", 255);
-  ini.WriteInteger("Connect", "电脑串口", 0);
-  ini.WriteInteger("Connect", "波特率", 4);
-  ini.WriteInteger("DMXControl", "通道2", 100);
-  ini.WriteInteger("DMXControl", "通道1", 0);
+  ini.WriteSettings({{"DMXControl", "通道1", 255}});
+  ini.WriteSettings({{"Connect", "电脑串口", 0}});
+  ini.WriteSettings({{"Connect", "波特率", 4}});
+  ini.WriteSettings({{"DMXControl", "通道2", 100}});
+  ini.WriteSettings({{"DMXControl", "通道1", 0}});
   EXPECT_EQ(Escaped(ReadBytes(file)),
             Escaped(Cat({"[DMXControl]\r\n", kTongDaoGbk, "1=0\r\n", kTongDaoGbk,
                          "2=100\r\n[Connect]\r\n\xB5\xE7\xC4\xD4\xB4\xAE\xBF\xDA=0\r\n"
@@ -207,10 +202,10 @@ TEST(IniWrite, AllChannelsOfClearAll) {
   const fs::path file = dir / "Config.ini";
   IniFile ini(file);
   for (int channel = 1; channel <= 512; ++channel) {
-    ini.WriteInteger("DMXControl", "通道" + std::to_string(channel), channel % 256);
+    ini.WriteSettings({{"DMXControl", "通道" + std::to_string(channel), channel % 256}});
   }
   for (int channel = 1; channel <= 512; ++channel) {
-    ini.WriteInteger("DMXControl", "通道" + std::to_string(channel), 255);
+    ini.WriteSettings({{"DMXControl", "通道" + std::to_string(channel), 255}});
   }
   std::string expected = "[DMXControl]\r\n";
   for (int channel = 1; channel <= 512; ++channel) {
@@ -227,26 +222,24 @@ TEST(IniWrite, AllChannelsOfClearAll) {
 TEST(IniWrite, BatchEqualsOneByOne) {
   ScratchDir dir;
   const std::string before = "; kept\r\n[DMXControl]\r\nz=1\r\n[Connect]\r\nA=1\r\n";
-  std::vector<IniFile::Entry> entries;
+  std::vector<IniFile::Setting> entries;
   for (int channel = 1; channel <= 512; ++channel) {
-    entries.push_back({"通道" + std::to_string(channel), (channel * 7) % 256});
+    entries.push_back({"DMXControl", "通道" + std::to_string(channel), (channel * 7) % 256});
   }
-  entries.push_back({"z", 1});  // already stored
+  entries.push_back({"DMXControl", "z", 1});  // already stored
 
   WriteBytes(dir / "one_by_one.ini", before);
   IniFile one_by_one(dir / "one_by_one.ini");
-  for (const IniFile::Entry& entry : entries) {
-    one_by_one.WriteInteger("DMXControl", entry.key, entry.value);
-  }
+  for (const IniFile::Setting& entry : entries) one_by_one.WriteSettings({entry});
   WriteBytes(dir / "batch.ini", before);
   IniFile batch(dir / "batch.ini");
-  batch.WriteIntegers("DMXControl", entries);
+  batch.WriteSettings(entries);
   EXPECT_EQ(ReadBytes(dir / "batch.ini"), ReadBytes(dir / "one_by_one.ini"));
 
-  entries.push_back({"bad=key", 1});
+  entries.push_back({"DMXControl", "bad=key", 1});
   WriteBytes(dir / "failing.ini", before);
   IniFile failing(dir / "failing.ini");
-  EXPECT_THROW(failing.WriteIntegers("DMXControl", entries), IniWriteError);
+  EXPECT_THROW(failing.WriteSettings(entries), IniWriteError);
   EXPECT_EQ(ReadBytes(dir / "failing.ini"), before);
 }
 

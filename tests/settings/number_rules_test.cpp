@@ -113,7 +113,7 @@ TEST(NumberRules, EveryWrittenValueReadsBack) {
   ScratchDir dir;
   IniFile ini(dir / "Config.ini");
   for (const int value : {0, 1, -1, 255, 256, 1000000, INT_MAX, INT_MIN, INT_MIN + 1}) {
-    ini.WriteInteger("S", "k", value);
+    ini.WriteSettings({{"S", "k", value}});
     EXPECT_EQ(ini.ReadInteger("S", "k", kDefault), value);
   }
 }

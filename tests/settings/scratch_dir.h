@@ -56,7 +56,7 @@ inline ino_t InodeOf(const fs::path& path) {
 inline std::string WriteErrorOf(IniFile& ini, std::string_view section, std::string_view key,
                                 int value) {
   try {
-    ini.WriteInteger(section, key, value);
+    ini.WriteSettings({{section, key, value}});
   } catch (const IniWriteError& e) {
     return e.what();
   }

@@ -94,7 +94,8 @@ int RunSoak(std::uint64_t frames, const SettingsDirectory& directory) {
   PseudoTerminal line;
   CountingReader reader(line, FrameOf);
   const std::filesystem::path config = directory.path() / "Config.ini";
-  IniFile(config).WriteInteger(settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1);
+  IniFile(config).WriteSettings(
+      {{settings_keys::kDmxConnect, settings_keys::kMarkAfterBreakIndex, -1}});
   FormEnvironment environment;
   environment.listPorts = [path = QString::fromStdString(line.path())] {
     return QStringList{path};

@@ -40,6 +40,8 @@ pids+=($!)
 wait_until test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 
+# A run before this one in the same session (run_wine_tests runs several) leaves its folder.
+rm -rf "$WINEPREFIX/drive_c/DMX512Lumoset"
 unzip -q "$zip" -d "$WINEPREFIX/drive_c"
 console_dir=$WINEPREFIX/drive_c/DMX512Lumoset
 [[ ! -e "$console_dir/Config.ini" ]] || fail "the zip holds a Config.ini"

@@ -9,6 +9,8 @@
 //                                 150 ms apart; prints the moment of each (seconds of the
 //                                 performance counter, which Wine takes from CLOCK_MONOTONIC_RAW)
 //   window_driver clock           prints the performance counter now, in seconds
+//   window_driver resources EXE   prints what Explorer reads from the program file: "icons N",
+//                                 "<version field> <text>" lines and "manifest <text>"
 #include <windows.h>
 
 #include <cstdio>
@@ -141,7 +143,43 @@ bool Steps(HWND window, POINT up, POINT down, int count) {
   return true;
 }
 
+std::string Utf8(const wchar_t* text, int length = -1) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string out(size, '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+  if (length < 0 && !out.empty()) out.pop_back();  // the terminating zero
+  return out;
+}
+
+bool PrintResources(const wchar_t* exe) {
+  std::printf("icons %u\n", ExtractIconExW(exe, -1, nullptr, nullptr, 0));
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(exe, &ignored);
+  std::vector<char> info(size);
+  if (size > 0 && GetFileVersionInfoW(exe, 0, size, info.data())) {
+    for (const wchar_t* field :
+         {L"ProductName", L"ProductVersion", L"FileVersion", L"LegalCopyright", L"Comments"}) {
+      const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + field;
+      wchar_t* value = nullptr;
+      UINT length = 0;
+      if (VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length))
+        std::printf("%s %s\n", Utf8(field).c_str(), Utf8(value).c_str());
+    }
+  }
+  HMODULE module = LoadLibraryExW(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return false;
+  if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+    const char* text = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    std::string manifest(text, SizeofResource(module, found));
+    for (char& c : manifest) c = (c == '\r' || c == '\n') ? ' ' : c;
+    std::printf("manifest %s\n", manifest.c_str());
+  }
+  FreeLibrary(module);
+  return true;
+}
+
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 3 && std::wstring(argv[1]) == L"resources") return PrintResources(argv[2]) ? 0 : 1;
   if (argc == 2 && std::wstring(argv[1]) == L"clock") {
     std::printf("%.7f\n", Seconds());
     return 0;

@@ -1,0 +1,99 @@
+// The port selector lists the ports present when its list opens, not only those of start-up,
+// and keeps what the operator selected or typed.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <memory>
+#include <ostream>
+
+#include "app/editable_selector.h"
+#include "app/tform1.h"
+#include "tests/app/test_support.h"
+#include "tests/support/test_names.h"
+
+namespace {
+
+struct PortListRow {
+  const char* what;
+  QStringList atStart;
+  int selected;       // the item selected before the list opens, or -1 ...
+  const char* typed;  // ... for this typed text
+  QStringList now;
+  int index;  // afterwards; the text is unchanged in every case
+};
+
+void PrintTo(const PortListRow& row, std::ostream* out) { *out << row.what; }
+
+class PortListTest : public ::testing::TestWithParam<PortListRow> {};
+
+TEST_P(PortListTest, OpeningTheListListsThePortsPresentNow) {
+  const PortListRow& row = GetParam();
+  auto ports = std::make_shared<QStringList>(row.atStart);
+  TestEnvironment scratch;
+  FormEnvironment environment = scratch.Get();
+  environment.listPorts = [ports] { return *ports; };
+  TForm1 form(std::move(environment));
+  EditableSelector* selector = form.ComboBox6;
+  // What start-up does with the ports of that moment.
+  selector->addItems(row.atStart);
+  if (row.selected >= 0) {
+    selector->SetItemIndex(row.selected);
+  } else {
+    selector->SetTypedText(QString::fromUtf8(row.typed));
+  }
+  const QString text = selector->Text();
+  int changes = 0;
+  QObject::connect(selector, &EditableSelector::Changed, [&changes] { ++changes; });
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  *ports = row.now;
+  // The operator clicks the selector's arrow.
+  QStyleOptionComboBox option;
+  option.initFrom(selector);
+  option.editable = true;
+  const QRect arrow = selector->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                        QStyle::SC_ComboBoxArrow, selector);
+  QTest::mouseClick(selector, Qt::LeftButton, {}, arrow.center());
+  ASSERT_TRUE(selector->view()->isVisible()) << "the list opened";
+
+  QStringList listed;
+  for (int i = 0; i < selector->count(); ++i) listed << selector->itemText(i);
+  EXPECT_EQ(listed, row.now);
+  EXPECT_EQ(selector->Text(), text);
+  EXPECT_EQ(selector->ItemIndex(), row.index);
+  EXPECT_EQ(changes, 0) << "the port to open is still the one shown";
+  selector->hidePopup();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortListTest,
+    ::testing::Values(
+        PortListRow{"adapter plugged in before the selected port",
+                    {"ttyS0", "ttyUSB1"},
+                    1,
+                    "",
+                    {"ttyS0", "ttyUSB0", "ttyUSB1"},
+                    2},
+        PortListRow{"adapter plugged in with no port at start", {}, -1, "", {"ttyUSB0"}, -1},
+        PortListRow{"typed port stays typed", {"ttyS0"}, -1, "/dev/ttyX", {"ttyS0", "ttyUSB0"}, -1},
+        PortListRow{"typed port that is now listed stays typed",
+                    {"ttyS0"},
+                    -1,
+                    "ttyUSB0",
+                    {"ttyS0", "ttyUSB0"},
+                    -1},
+        PortListRow{"selected adapter pulled out stays as typed",
+                    {"ttyS0", "ttyUSB0"},
+                    1,
+                    "",
+                    {"ttyS0"},
+                    -1},
+        PortListRow{"nothing changed", {"ttyS0", "ttyUSB0"}, 0, "", {"ttyS0", "ttyUSB0"}, 0}),
+    NameFromWhat());
+
+}  // namespace

@@ -1,0 +1,115 @@
+// A rate typed into the baud selector stays as typed: coming back to the field after a typed
+// rate, however the operator does it, and typing another one gives that one, not the listed
+// rate its first digits begin, and the port opens at it.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <ostream>
+
+#include "app/editable_selector.h"
+#include "serial/serial_link.h"
+#include "tests/console/console_fixture.h"
+
+namespace {
+
+struct RetypeRow {
+  const char* what;
+  // The typed 25000 comes from the last run's Config.ini rather than from typing it now.
+  bool stored;
+  // How the operator comes back to the rate field and has its text selected to retype it.
+  std::function<void(TForm1& form)> comeBack;
+  const char* digits;  // each begins like a listed rate
+  speed_t speed;       // the line's speed once open; B0: a rate the system has no name for
+};
+
+void PrintTo(const RetypeRow& row, std::ostream* out) { *out << row.what; }
+
+class TypedRateTest : public ConsoleTest, public ::testing::WithParamInterface<RetypeRow> {};
+
+TEST_P(TypedRateTest, RetypedRateStaysAsTypedAndOpensTheLine) {
+  const RetypeRow& row = GetParam();
+  if (row.stored) {
+    Store(config::kConnect, config::kBaudIndex, -1);
+    Store(config::kConnect, config::kTypedBaudRate, 25000);
+  }
+  Start();
+  EditableSelector* rate = form_->ComboBox7;
+  QApplication::setActiveWindow(form_.get());
+  form_->BtnSwitch->click();  // closed, so that the selectors take input
+  if (!row.stored) {
+    Pick(rate, 0);  // 输入
+    QTest::keyClicks(rate, QStringLiteral("25000"));
+    QTest::keyClick(rate, Qt::Key_Return);
+  }
+  ASSERT_EQ(rate->Text(), "25000");
+  ASSERT_EQ(form_->Comm1->Settings().baud_rate, 25000);
+
+  row.comeBack(*form_);
+  ASSERT_TRUE(rate->hasFocus());
+  ASSERT_EQ(rate->lineEdit()->selectedText(), "25000");
+  QTest::keyClicks(rate, QString::fromLatin1(row.digits));
+  QTest::keyClick(rate, Qt::Key_Return);
+
+  EXPECT_EQ(rate->Text(), QString::fromLatin1(row.digits));
+  EXPECT_EQ(rate->ItemIndex(), -1);
+  EXPECT_FALSE(rate->IsFixedList());
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, QString::fromLatin1(row.digits).toInt());
+  form_->BtnSwitch->click();
+  ASSERT_TRUE(form_->Comm1->IsOpen());
+  termios line{};
+  ASSERT_EQ(tcgetattr(line_.interface_fd(), &line), 0);
+  if (row.speed != B0) {
+    EXPECT_EQ(cfgetospeed(&line), row.speed);
+  } else {
+    EXPECT_NE(cfgetospeed(&line), static_cast<speed_t>(B2400));
+  }
+}
+
+void SelectAllWithTheKeyboard(TForm1& form) {
+  QTest::keyClick(form.ComboBox7, Qt::Key_A, Qt::ControlModifier);
+}
+
+void TabAwayAndBack(TForm1& form) {
+  QTest::keyClick(form.ComboBox7, Qt::Key_Tab);
+  ASSERT_FALSE(form.ComboBox7->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+}
+
+void DoubleClickFromElsewhere(TForm1& form) {
+  form.Memo1->setFocus();
+  QLineEdit* edit = form.ComboBox7->lineEdit();
+  QTest::mouseDClick(edit, Qt::LeftButton, {}, edit->rect().center());
+}
+
+void FocusFromTheKeyboard(TForm1& form) {
+  form.Memo1->setFocus();
+  form.ComboBox7->setFocus(Qt::TabFocusReason);
+}
+
+void OpenCloseAndTabToIt(TForm1& form) {
+  form.BtnSwitch->click();
+  ASSERT_TRUE(form.Comm1->IsOpen());
+  form.BtnSwitch->click();
+  FocusFromTheKeyboard(form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TypedRateTest,
+                         ::testing::Values(RetypeRow{"selected again with Ctrl A", false,
+                                                     SelectAllWithTheKeyboard, "250000", B0},
+                                           RetypeRow{"Tab away and back", false, TabAwayAndBack,
+                                                     "230400", B230400},
+                                           RetypeRow{"double click from another control", false,
+                                                     DoubleClickFromElsewhere, "460800", B460800},
+                                           RetypeRow{"port opened and closed in between", false,
+                                                     OpenCloseAndTabToIt, "921600", B921600},
+                                           RetypeRow{"stored by the last run", true,
+                                                     FocusFromTheKeyboard, "1000000", B1000000}),
+                         NameFromWhat());
+
+}  // namespace
