@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
     ConsoleRig rig;
     TForm1& form = rig.form();
     const int port = FreePort();
-    form.IniFile->WriteInteger(remote_keys::kRemote, remote_keys::kPort, port);
+    form.IniFile->WriteSettings({{remote_keys::kRemote, remote_keys::kPort, port}});
     QCoreApplication::processEvents();
     // Private memory (RssAnon) is what the remote costs; shared library pages it touches for the
     // first time count in VmRSS too, though they are clean and shared.

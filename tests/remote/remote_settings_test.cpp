@@ -15,7 +15,7 @@ TEST(RemoteSettingsTest, AFileWithoutTheSectionReadsAsOffAndTheSectionReadsBack)
   ScratchDirectory folder;
   const auto path = folder.path() / "Config.ini";
   IniFile file(path);
-  file.WriteInteger("DMXConnect", "控制栏页面", 3);
+  file.WriteSettings({{"DMXConnect", "控制栏页面", 3}});
   EXPECT_EQ(ReadRemoteSettings(file), RemoteSettings{});
 
   const RemoteSettings chosen{true, true, 9000, MakeAccessKey()};
@@ -29,9 +29,9 @@ TEST(RemoteSettingsTest, ValuesEditedOutOfRangeReadAsTheDefaults) {
   const auto path = folder.path() / "Config.ini";
   {
     IniFile file(path);
-    file.WriteInteger(remote_keys::kRemote, remote_keys::kEnabled, 2);
-    file.WriteInteger(remote_keys::kRemote, remote_keys::kPort, 70000);
-    file.WriteString(remote_keys::kRemote, remote_keys::kAccessKey, "short");
+    file.WriteSettings({{remote_keys::kRemote, remote_keys::kEnabled, 2},
+                        {remote_keys::kRemote, remote_keys::kPort, 70000},
+                        {remote_keys::kRemote, remote_keys::kAccessKey, std::string("short")}});
   }
   const RemoteSettings read = ReadRemoteSettings(IniFile(path));
   EXPECT_FALSE(read.enabled);
