@@ -80,7 +80,9 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
   layout->addLayout(form_layout);
   layout->addWidget(RemoteQrCode);
   layout->addWidget(RemoteStatus);
-  layout->addWidget(new QLabel(QStringLiteral("已连接的设备："), this));
+  auto* phones_caption = new QLabel(QStringLiteral("已连接的设备："), this);
+  phones_caption->setObjectName(QStringLiteral("RemotePhonesCaption"));
+  layout->addWidget(phones_caption);
   layout->addWidget(RemotePhones);
   layout->addWidget(RemoteNewKey);
 
@@ -109,7 +111,8 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
   RunHandler(&form_, [this] { Apply(); });
 }
 
-RemoteWindow::~RemoteWindow() = default;
+// The phones that the stopping server lets go of need no log lines or list at the end.
+RemoteWindow::~RemoteWindow() { disconnect(server_.get(), nullptr, this, nullptr); }
 
 void RemoteWindow::EnabledClick() {
   settings_.enabled = RemoteEnabled->isChecked();
