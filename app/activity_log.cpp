@@ -12,6 +12,8 @@ void AppendLogLine(QPlainTextEdit& log, const QString& line) {
   scroll_bar->setValue(scroll_bar->maximum());
 }
 
+void LimitLogLines(QPlainTextEdit& log, int lines) { log.setMaximumBlockCount(lines); }
+
 void ClearLog(QPlainTextEdit& log) { log.clear(); }
 
 QString FrameSentLine(const Bytes& frame) {

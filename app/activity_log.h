@@ -8,6 +8,14 @@
 
 class QPlainTextEdit;
 
+// How many lines the log keeps: a long show's worth of frames, in memory that stays bounded.
+inline constexpr int kLogLineLimit = 100'000;
+
+// Keeps log at its newest lines lines from now on: each line beyond them drops the oldest, with
+// no line of its own. The toolkit drops the first paragraph without laying out the rest, so an
+// append stays as cheap as below the limit.
+void LimitLogLines(QPlainTextEdit& log, int lines = kLogLineLimit);
+
 // Adds line at the end, as a paragraph of its own, and scrolls to it. Only the new paragraph is
 // laid out, so an append costs the same however long the log has grown.
 void AppendLogLine(QPlainTextEdit& log, const QString& line);

@@ -1,14 +1,28 @@
 #include "app/cjk_font_check.h"
 
 #include <QFontDatabase>
-#include <QStringList>
 #include <cstdio>
 
-void WarnIfNoChineseFont() {
+#include "app/activity_log.h"
+
+QStringList InstalledChineseFontFamilies() {
   // The window's font falls back to any of these through the toolkit's font matching.
-  if (!QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty()) return;
-  std::fputs(
+  return QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+}
+
+QString MissingChineseFontWarning(const QStringList& chineseFamilies) {
+  if (!chineseFamilies.isEmpty()) return {};
+  return QStringLiteral(
       "DMX512Lumoset: no installed font has Chinese characters, so the labels show as boxes. "
-      "Install one, for instance the Debian package fonts-wqy-microhei or fonts-noto-cjk.\n",
-      stderr);
+      "Install one, for instance the Debian package fonts-wqy-microhei or fonts-noto-cjk.");
+}
+
+void WarnIfNoChineseFont() {
+  const QString warning = MissingChineseFontWarning(InstalledChineseFontFamilies());
+  if (!warning.isEmpty()) std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+}
+
+void LogIfNoChineseFont(QPlainTextEdit& log, const QStringList& chineseFamilies) {
+  const QString warning = MissingChineseFontWarning(chineseFamilies);
+  if (!warning.isEmpty()) AppendLogLine(log, warning);
 }

@@ -2,6 +2,21 @@
 // Every caption of the window is Chinese: without a font that has the characters, each one is
 // a row of boxes.
 
-// Writes a warning to standard error, naming packages that provide such a font, when no
-// installed font has Chinese characters. Needs the QApplication.
+#include <QString>
+#include <QStringList>
+
+class QPlainTextEdit;
+
+// The installed font families that have Chinese characters. Needs the QApplication.
+QStringList InstalledChineseFontFamilies();
+
+// What to tell the operator when chineseFamilies is empty, in English, since Chinese text is
+// what cannot be shown; naming packages that provide such a font. Empty otherwise.
+QString MissingChineseFontWarning(const QStringList& chineseFamilies);
+
+// Writes the warning to standard error when no installed font has Chinese characters.
 void WarnIfNoChineseFont();
+
+// Appends the warning to the window's log (which a desktop launcher shows, unlike standard
+// error) when chineseFamilies is empty.
+void LogIfNoChineseFont(QPlainTextEdit& log, const QStringList& chineseFamilies);

@@ -7,17 +7,23 @@
 #include <QShortcut>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
 #include "app/remote_window.h"
+#include "app/single_console.h"
 #include "resources/artwork.h"
 
 namespace {
 
 constexpr char kQtTranslationName[] = "lumoset_qt_translation";
+
+// How long a second start waits for the running console of its folder to answer.
+constexpr std::chrono::seconds kRunningConsoleAnswer{10};
 
 }  // namespace
 
@@ -55,8 +61,10 @@ void SetUpApplication() {
   WarnIfNoChineseFont();
 }
 
-int RunMainWindow(FormEnvironment environment, bool remote_for_this_run) {
+int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)>& created,
+                  bool remote_for_this_run) {
   TForm1 Form1(std::move(environment));
+  if (created) created(Form1);
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
   // Goes before Form1, whose faders and buttons it listens to.
   std::unique_ptr<RemoteWindow> remote;
@@ -80,5 +88,27 @@ bool RemoteRequested(const QStringList& arguments) {
 int RunConsole(int& argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
-  return RunMainWindow(FormEnvironment::Default(), RemoteRequested(QApplication::arguments()));
+  // The folder of Config.ini.
+  const QString folder = QCoreApplication::applicationDirPath();
+  SingleConsole single(folder);
+  switch (single.ClaimFolder(kRunningConsoleAnswer)) {
+    case SingleConsole::Claim::kFirst:
+    case SingleConsole::Claim::kUnguarded:
+      break;
+    case SingleConsole::Claim::kBroughtToFront:
+      return 0;
+    case SingleConsole::Claim::kNoAnswer:
+      std::fprintf(stderr,
+                   "DMX512Lumoset: a console started from %s is running but does not answer; "
+                   "close it before starting another from this folder.\n",
+                   qUtf8Printable(QDir::toNativeSeparators(folder)));
+      return 1;
+  }
+  return RunMainWindow(
+      FormEnvironment::Default(),
+      [&single](TForm1& form) {
+        single.SetWindow(&form);
+        LogIfNoChineseFont(*form.Memo1, InstalledChineseFontFamilies());
+      },
+      RemoteRequested(QApplication::arguments()));
 }

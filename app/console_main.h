@@ -2,6 +2,7 @@
 // The program's start-up as the entry point runs it, shared with the tests.
 
 #include <QLocale>
+#include <functional>
 
 #include "app/tform1.h"
 
@@ -16,13 +17,18 @@ void SetUpApplication();
 // catalogues it installed: none for a language Qt has no translation for.
 int InstallQtTranslations(const QLocale& locale);
 
-// Creates the main window Form1, runs FormCreate before it is first shown, adds the 远程控制
-// window (Ctrl+R; remote_for_this_run: the remote runs whatever Config.ini says), shows Form1 and
-// runs the event loop until it is closed (closing runs FormDestroy). Returns the loop's exit code.
-int RunMainWindow(FormEnvironment environment, bool remote_for_this_run = false);
+// Creates the main window Form1, hands it to created, runs FormCreate before it is first shown,
+// adds the 远程控制 window (Ctrl+R; remote_for_this_run: the remote runs whatever Config.ini
+// says), shows Form1 and runs the event loop until it is closed (closing runs FormDestroy).
+// Returns the loop's exit code.
+int RunMainWindow(FormEnvironment environment,
+                  const std::function<void(TForm1&)>& created = nullptr,
+                  bool remote_for_this_run = false);
 
 // Whether the command line asks for the remote for this run: --remote.
 bool RemoteRequested(const QStringList& arguments);
 
-// The whole program: QApplication, SetUpApplication, RunMainWindow on the machine's environment.
+// The whole program: QApplication, SetUpApplication; then, unless a console of the same folder
+// runs already (which is brought to the front instead), RunMainWindow on the machine's
+// environment, with the font warning also in the window's log.
 int RunConsole(int& argc, char** argv);

@@ -9,11 +9,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <utility>
 
+#include "app/activity_log.h"
 #include "app/editable_selector.h"
 #include "app/group_box_style.h"
 #include "app/handler_guard.h"
+#include "app/label_fit.h"
 #include "app/window_placement.h"
 #include "console/fader.h"
 #include "console/page_button.h"
@@ -99,6 +102,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& geometry, cons
   label->setObjectName(QString::fromLatin1(name));
   label->setGeometry(geometry);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  FitLabelText(*label);  // a fallback font may be wider than the designed one
   return label;
 }
 
@@ -140,24 +144,28 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
   setFont(DesignFont(11));
-  setFixedSize(kClientWidth, kClientHeight);
   // A fixed-size window the operator cannot resize must stay reachable on a small or scaled
-  // screen.
+  // screen: moved inside it and, where it is too large for it, with its content scrolling.
   const QRect available =
       environment_.availableGeometry ? environment_.availableGeometry() : QRect();
+  const QSize designed(kClientWidth, kClientHeight);
+  const WindowFit fit = FitWindow(designed, kFrameAllowance, available,
+                                  style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  setFixedSize(fit.client);
   move(available.isEmpty()
            ? kDesignedPosition
            : ReachablePosition(kDesignedPosition, size().grownBy(kFrameAllowance), available));
+  QWidget* const content = fit.scrolls ? MakeScrollingContent(*this, designed) : this;
 
   // Containers. The page strip and the serial group come first among their siblings, as in the
   // design, which is also the order of the keyboard focus.
   auto* groupBoxStyle = new GroupBoxStyle;
   groupBoxStyle->setParent(this);
-  GroupBox1 =
-      MakeGroupBox(this, "GroupBox1", {0, 198, 740, 464}, QStringLiteral("控制欄"), groupBoxStyle);
+  GroupBox1 = MakeGroupBox(content, "GroupBox1", {0, 198, 740, 464}, QStringLiteral("控制欄"),
+                           groupBoxStyle);
   GroupBox5 = MakeGroupBox(GroupBox1, "GroupBox5", {2, 15, 736, 114}, QString(), groupBoxStyle);
-  GroupBox2 =
-      MakeGroupBox(this, "GroupBox2", {0, 0, 740, 198}, QStringLiteral("系統設置"), groupBoxStyle);
+  GroupBox2 = MakeGroupBox(content, "GroupBox2", {0, 0, 740, 198}, QStringLiteral("系統設置"),
+                           groupBoxStyle);
   GroupBox6 = MakeGroupBox(GroupBox2, "GroupBox6", {2, 15, 196, 181}, QStringLiteral("串口设置"),
                            groupBoxStyle);
   GroupBox4 = MakeGroupBox(GroupBox2, "GroupBox4", {198, 15, 540, 181},
@@ -223,6 +231,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   // The log grows by a line a frame for a whole show; an undo history of every append would
   // grow beside it for nothing.
   Memo1->setUndoRedoEnabled(false);
+  LimitLogLines(*Memo1);
 
   // Page strip: RadioButton n selects page n-1, channels 16(n-1)+1 ... 16n; created in number
   // order, so the strip's tab order is the page index.

@@ -1,4 +1,5 @@
-// The activity log: the line a sent frame leaves, and a log that follows its newest line.
+// The activity log: the line a sent frame leaves, a log that follows its newest line and keeps
+// only the newest lines.
 #include "app/activity_log.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "app/tform1.h"
 #include "tests/app/test_support.h"
 
 namespace {
@@ -34,6 +36,27 @@ TEST(ActivityLogTest, AppendsLinesFollowingTheNewestAndClears) {
   EXPECT_GT(log.verticalScrollBar()->maximum(), 0);
   ClearLog(log);
   EXPECT_TRUE(log.toPlainText().isEmpty());
+}
+
+TEST(ActivityLogTest, KeepsTheNewestLinesAndDropsTheOldestSilently) {
+  QPlainTextEdit log;
+  log.resize(322, 164);
+  log.show();
+  LimitLogLines(log, 5);
+  for (int i = 0; i < 8; ++i) AppendLogLine(log, QStringLiteral("line %1").arg(i));
+  EXPECT_EQ(log.toPlainText(), "line 3\nline 4\nline 5\nline 6\nline 7");
+  EXPECT_EQ(log.verticalScrollBar()->value(), log.verticalScrollBar()->maximum());
+  // Cleared and refilled, it keeps the same number.
+  ClearLog(log);
+  for (int i = 0; i < 6; ++i) AppendLogLine(log, QStringLiteral("again %1").arg(i));
+  EXPECT_EQ(log.document()->blockCount(), 5);
+  EXPECT_EQ(log.document()->firstBlock().text(), "again 1");
+}
+
+TEST(ActivityLogTest, TheWindowsLogKeepsTheNewest100000Lines) {
+  TestEnvironment environment;
+  const TForm1 form(environment.Get());
+  EXPECT_EQ(form.Memo1->maximumBlockCount(), 100'000);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/cjk_font_check.h"
 #include "tests/app/test_support.h"
 
 namespace {
@@ -119,6 +120,18 @@ TEST(ConsoleMain, ClosingRunsFormDestroyOnce) {
     EXPECT_TRUE(form.close());  // not again
     EXPECT_FALSE(std::filesystem::exists(config));
   });
+}
+
+// A launcher shows no standard error: without a Chinese font, the log says what to install.
+TEST(ConsoleMain, LogsAMissingChineseFont) {
+  QPlainTextEdit log;
+  LogIfNoChineseFont(log, {QStringLiteral("WenQuanYi Micro Hei")});
+  EXPECT_TRUE(log.toPlainText().isEmpty());
+  LogIfNoChineseFont(log, {});
+  const QString shown = log.toPlainText();
+  EXPECT_TRUE(shown.contains("no installed font has Chinese characters")) << shown.toStdString();
+  EXPECT_TRUE(shown.contains("fonts-wqy-microhei")) << shown.toStdString();
+  EXPECT_EQ(log.document()->blockCount(), 1);
 }
 
 }  // namespace

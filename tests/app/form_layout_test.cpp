@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <optional>
 #include <string>
@@ -207,11 +208,13 @@ TEST_F(FormLayoutTest, TheWindow) {
 
 // The window's place on screens of several sizes (their area without task bars and panels, in
 // the toolkit's scaled pixels). Its frame is taken as the client area of 740 x 662 plus a title
-// bar of 31 and borders of 8: 756 x 701.
+// bar of 31 and borders of 8: 756 x 701; on a screen too low for it, its content scrolls and
+// it is wider by a vertical scroll bar.
 struct PlacementRow {
   const char* what;
   QRect available;
-  QPoint expected;
+  QPoint expected;  // of the frame of 756 x 701
+  bool scrolls = false;
 };
 
 void PrintTo(const PlacementRow& row, std::ostream* out) { *out << row.what; }
@@ -223,7 +226,9 @@ TEST_P(WindowPlacementTest, DesignedPositionWhereItFitsElseInsideTheScreen) {
   FormEnvironment form_environment = environment.Get();
   form_environment.availableGeometry = [available = GetParam().available] { return available; };
   const TForm1 form(std::move(form_environment));
-  EXPECT_EQ(form.pos(), GetParam().expected);
+  const int scrollBarWidth =
+      GetParam().scrolls ? form.style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  EXPECT_EQ(form.pos(), GetParam().expected - QPoint(scrollBarWidth, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,8 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementRow{"exactly fitting", {259, 98, 756, 701}, {259, 98}},
         PlacementRow{"1366x768 with a task bar", {0, 0, 1366, 728}, {259, 27}},
         // 1280 x 1024 at 1.5: 853 x 683, less a task bar of 27.
-        PlacementRow{"1280x1024 at a scale of 1.5", {0, 0, 853, 656}, {97, 0}},
-        PlacementRow{"800x600", {0, 0, 800, 600}, {44, 0}},
+        PlacementRow{"1280x1024 at a scale of 1.5", {0, 0, 853, 656}, {97, 0}, true},
+        PlacementRow{"800x600", {0, 0, 800, 600}, {44, 0}, true},
         PlacementRow{"a screen right of the origin", {1920, 0, 1280, 984}, {1920, 98}},
         PlacementRow{
             "a screen above and left of the origin", {-1280, -1024, 1280, 984}, {-756, -741}}),

@@ -1,7 +1,8 @@
 # cmake -DBUILD_DIR=<build> -DSCRATCH=<empty dir to use> -P install_check.cmake
 # Installs the build with DESTDIR set and checks that every file, the desktop launcher among
 # them, lands inside DESTDIR, that the manifest lists each (by its path under the prefix, as
-# CMake lists files), and that the launcher names the prefix the program will run from.
+# CMake lists files), that the launcher names the prefix the program will run from, and that
+# its icon is square, as launchers and menus show icons.
 file(REMOVE_RECURSE "${SCRATCH}")
 set(prefix "${SCRATCH}/prefix")
 set(stage "${SCRATCH}/stage")
@@ -29,5 +30,12 @@ endforeach()
 file(STRINGS "${installed}/DMX512Lumoset.desktop" exec REGEX "^Exec=")
 if(NOT exec STREQUAL "Exec=\"${prefix}/DMX512Lumoset\"")
   message(FATAL_ERROR "the launcher runs ${exec}, not ${prefix}/DMX512Lumoset")
+endif()
+# A PNG's width and height are the two 32-bit numbers from byte 16 of its IHDR chunk.
+file(READ "${installed}/dmx512lumoset.png" size OFFSET 16 LIMIT 8 HEX)
+string(SUBSTRING "${size}" 0 8 width)
+string(SUBSTRING "${size}" 8 8 height)
+if(NOT width STREQUAL height)
+  message(FATAL_ERROR "the launcher's icon is not square: 0x${width} x 0x${height}")
 endif()
 file(REMOVE_RECURSE "${SCRATCH}")

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/activity_log.h"
 #include "app/editable_selector.h"
 #include "app/link_boxes.h"
 #include "app/link_texts.h"
@@ -144,7 +145,8 @@ void LineFaultTest::ExpectFramesWaitWhileTheFarEndDoesNotRead(int count) {
 
   const Longest longest = Run(0, count);
   ExpectNeverBlocked(longest);
-  EXPECT_EQ(LogLineCount(), 1 + count) << "the open and every frame";
+  // The open and every frame, as far as the log keeps lines.
+  EXPECT_EQ(LogLineCount(), std::min(1 + count, kLogLineLimit));
   EXPECT_EQ(recorder_.ByteCount(), 0u);
 
   std::size_t expected_bytes = 0;
