@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QIcon>
 #include <QKeySequence>
-#include <QShortcut>
 #include <QLibraryInfo>
+#include <QShortcut>
 #include <QTranslator>
 #include <chrono>
 #include <cstdio>
