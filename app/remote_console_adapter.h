@@ -1,20 +1,22 @@
 #pragma once
-// The remote's view of the main window until the console core takes its place: every operation
-// goes through exactly what the mouse goes through (a fader's position set and its handler run,
-// a page button checked, the clear-all button pressed), and every change the window makes is
-// told to the remote's observer.
+// The remote's view of the console core behind the main window: the phones' operations go to
+// the core as the window's own do (the same pacing, frames, log lines and stored positions; a
+// failure shown in the same error box), and what the core reports goes on to the remote. The
+// port's state is the window's.
 
 #include <QObject>
 
+#include "console/channel_console.h"
 #include "remote/remote_console.h"
 
 class TForm1;
 
-class RemoteConsoleAdapter final : public QObject, public RemoteConsole {
+class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private ConsoleObserver {
   Q_OBJECT
  public:
-  // After form's FormCreate: its handlers are then wired before the adapter's.
+  // After form's FormCreate.
   explicit RemoteConsoleAdapter(TForm1& form);
+  ~RemoteConsoleAdapter() override;
 
   int CurrentPage() const override;
   int ChannelOf(int fader_index) const override;
@@ -27,8 +29,12 @@ class RemoteConsoleAdapter final : public QObject, public RemoteConsole {
   void SetObserver(RemoteConsoleObserver* observer) override;
 
  private:
+  // ConsoleObserver.
+  void FaderMoved(int fader_index, int channel, int position, const void* origin) override;
+  void PageShown(int page, const void* origin) override;
+  void PageAvailabilityChanged() override;
+
   TForm1& form_;
+  ChannelConsole& console_;
   RemoteConsoleObserver* observer_ = nullptr;
-  // The surface whose operation is running; what the window reports meanwhile is its doing.
-  const void* origin_ = nullptr;
 };

@@ -14,12 +14,12 @@
 
 #include "app/activity_log.h"
 #include "app/editable_selector.h"
+#include "app/fader.h"
 #include "app/group_box_style.h"
 #include "app/handler_guard.h"
 #include "app/label_fit.h"
+#include "app/page_button.h"
 #include "app/window_placement.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "resources/artwork.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
@@ -239,7 +239,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     const int number = page + 1;
     auto* button = new PageButton(page, GroupBox5);
     button->setObjectName(QStringLiteral("RadioButton%1").arg(number));
-    button->setText(QStringLiteral("通道%1-%2").arg(16 * page + 1).arg(16 * page + 16));
+    button->setText(
+        QStringLiteral("通道%1-%2").arg(ChannelOf(page, 0)).arg(ChannelOf(page, kFaderCount - 1)));
     button->setGeometry(kPageColumnLefts[page % 8], kPageRowTops[page / 8], PageButtonWidth(number),
                         kPageButtonHeight);
     RadioButtons[page] = button;
@@ -289,6 +290,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
             [this, fader] { RunHandler(this, [&] { ScrollBar1Change(fader); }); });
   }
   ConnectPageButton(RadioButtons[0]);
+  console_.AddObserver(this);
 }
 
 TForm1::~TForm1() = default;

@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
 
+#include "console/channel_console.h"
+#include "console/channel_layout.h"
+#include "console/ini_level_store.h"
 #include "console/pacing.h"
 #include "protocol/hex.h"
 
@@ -43,11 +44,13 @@ struct FormEnvironment {
   static FormEnvironment Default();
 };
 
-class TForm1 : public QWidget {
+// The window is one surface of the channel console: its handlers pass the operator's acts to
+// the console it holds, and it mirrors what the console reports.
+class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   Q_OBJECT
  public:
-  static constexpr int kPageCount = 32;
-  static constexpr int kFaderCount = 16;
+  static constexpr int kPageCount = channel_layout::kPages;
+  static constexpr int kFaderCount = channel_layout::kFadersPerPage;
   // The window's place on the screen as designed, kept wherever the whole window fits there.
   static constexpr QPoint kDesignedPosition{259, 98};
 
@@ -76,6 +79,10 @@ class TForm1 : public QWidget {
   // Gives button the click handler of RadioButton1 (RadioButton1Click); again for the same
   // button changes nothing. RadioButton1 has it from the design.
   void ConnectPageButton(PageButton* button);
+
+  // The console the window drives, for the other surfaces (a remote, a fader box): they call its
+  // operations and observe it as the window does, on the GUI thread.
+  ChannelConsole& Console() { return console_; }
 
   // Containers.
   QGroupBox* GroupBox1 = nullptr;
@@ -123,8 +130,18 @@ class TForm1 : public QWidget {
   std::array<PageButton*, kPageCount> PageButtons{};
   std::array<Fader*, kFaderCount> Faders{};
   std::array<QLabel*, kFaderCount> FaderLabels{};
-  int CurrentPage = 0;
   std::unique_ptr<::IniFile> IniFile;
+
+ private:
+  // The console and what it is handed: the channel positions in IniFile, the frames through
+  // SendFrame, the pacing waits.
+  IniLevelStore level_store_{IniFile};
+  PacingClock pacing_;
+  ChannelConsole console_{level_store_, *this, pacing_};
+
+ public:
+  // The page shown, as the console holds it.
+  const int& CurrentPage = console_.CurrentPageRef();
 
  protected:
   // Closing the window runs FormDestroy, once.
@@ -132,20 +149,15 @@ class TForm1 : public QWidget {
 
  private:
   void SendFrame(const Bytes& frame);
-  // Setting a fader or checking a page button from code runs its handler directly, so that a
-  // failure inside it ends the caller too, as a nested handler call should.
-  void SetFaderPosition(Fader* fader, int position);
-  void CheckPageButton(PageButton* button);
-  int PacingDelay() const;
-  // Runs load (a page load, start-up's restoring of the faders): a fader handler inside it whose
-  // store fails lets the load go on, so that every label, tag and position gets set, and the
-  // first such failure is raised once load is over. Inside another load, the outer one raises it.
-  void LoadDeferringWriteFailures(const std::function<void()>& load);
-  void StoreFaderPosition(const Fader* fader);
+
+  // What the console tells the window.
+  void FaderMoved(int fader_index, int channel, int position, const void* origin) override;
+  void PageShown(int page, const void* origin) override;
+  void PageAvailabilityChanged() override;
+  void LineSettingsChanged(const void* origin) override;
+  // The console's frames leave through SendFrame.
+  void Send(const Bytes& frame) override;
 
   FormEnvironment environment_;
-  PacingClock pacing_;
   bool formDestroyRun_ = false;
-  bool deferringWriteFailures_ = false;
-  std::optional<std::string> deferredWriteFailure_;
 };

@@ -8,12 +8,8 @@
 
 #include "app/editable_selector.h"
 #include "app/handler_guard.h"
+#include "app/page_button.h"
 #include "app/tform1.h"
-#include "console/channel_layout.h"
-#include "console/fader.h"
-#include "console/pacing.h"
-#include "console/page_availability.h"
-#include "console/page_button.h"
 #include "console/settings_keys.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
@@ -95,26 +91,18 @@ void TForm1::FormCreate() {
   FaderLabels = Labels;
   for (PageButton* button : PageButtons) ConnectPageButton(button);
 
-  // A store that fails in steps 8 and 9 (a read-only folder) shows its error once, after the
-  // page is whole, and start-up goes on: a half-built window would send the wrong channels.
+  // 8, 9. The page last shown and its stored positions, set from code so that nothing is sent
+  // (the port is still closed). A store that fails there (a read-only folder) shows its error
+  // once, after the page is whole, and start-up goes on.
   RunHandler(this, [this] {
-    LoadDeferringWriteFailures([this] {
-      // 8. The page last shown; one that is no page of the strip falls back to the first.
-      CurrentPage = ValidPageOr0(IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0));
-      CheckPageButton(PageButtons[CurrentPage]);
-
-      // 9. The page's stored positions.
-      for (int i = 0; i < kFaderCount; ++i) {
-        SetFaderPosition(Faders[i], IniFile->ReadInteger(keys::kDmxControl,
-                                                         ChannelKey(ChannelOf(CurrentPage, i)),
-                                                         channel_layout::kRestPosition));
-        pacing_.Wait(PacingDelay());
-      }
-    });
+    console_.Restore({.channel_count_index = ComboBox2->ItemIndex(),
+                      .break_index = ComboBox4->ItemIndex(),
+                      .mark_after_break_index = ComboBox5->ItemIndex(),
+                      .page = IniFile->ReadInteger(keys::kDmxConnect, keys::kPage, 0)});
   });
 
   // 10. The pages the channel count allows.
-  ApplyPageAvailability(ComboBox2->ItemIndex(), PageButtons);
+  console_.ApplyPageAvailability();
 
   // 11. Open the port as if the operator had pressed the button.
   BtnSwitchClick();

@@ -5,13 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/fader.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/console_rig.h"
 #include "bench/console_scenarios.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
-#include "console/fader.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/console_rig.h"
@@ -13,8 +15,6 @@
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
 

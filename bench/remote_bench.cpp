@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/console_main.h"
+#include "app/fader.h"
 #include "app/remote_window.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
@@ -24,7 +25,6 @@
 #include "bench/offscreen_arguments.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
-#include "console/fader.h"
 #include "remote/remote_server.h"
 #include "remote/remote_settings.h"
 #include "settings/ini_file.h"

@@ -44,7 +44,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;  // after one run that warms the page cache
-constexpr int kStartUpWaitsMs = 16 * kBenchPacingMs;
+constexpr int kStartUpWaitsMs = TForm1::kFaderCount * kBenchPacingMs;
 constexpr double kGoalMs = 150;
 constexpr double kGoalMb = 60;
 constexpr int kIdleMs = 1000;

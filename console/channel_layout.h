@@ -5,7 +5,9 @@ namespace channel_layout {
 inline constexpr int kChannels = 512;
 inline constexpr int kPages = 32;
 inline constexpr int kFadersPerPage = 16;
-// Fader position of a channel nobody has touched: the bottom, level 0.
+// Fader positions run from the top (full level) to the bottom; a channel nobody has touched
+// rests at the bottom, level 0.
+inline constexpr int kTopPosition = 0;
 inline constexpr int kRestPosition = 255;
 }  // namespace channel_layout
 

@@ -2,29 +2,26 @@
 
 #include <cstddef>
 
-#include "console/page_button.h"
-
 namespace {
 
-void SetEnabled(std::span<PageButton* const> buttons, std::size_t from, std::size_t to,
-                bool enabled) {
-  for (std::size_t i = from; i < to && i < buttons.size(); ++i) buttons[i]->setEnabled(enabled);
+void SetAvailable(std::span<bool> available, std::size_t from, std::size_t to, bool value) {
+  for (std::size_t i = from; i < to && i < available.size(); ++i) available[i] = value;
 }
 
 }  // namespace
 
-void ApplyPageAvailability(int channelCountIndex, std::span<PageButton* const> buttons) {
-  const std::size_t all = buttons.size();
+void ApplyPageAvailability(int channelCountIndex, std::span<bool> available) {
+  const std::size_t all = available.size();
   switch (channelCountIndex) {
     case 0:  // 96 channels: six pages
-      SetEnabled(buttons, 6, all, false);
+      SetAvailable(available, 6, all, false);
       break;
     case 1:  // 256 channels: sixteen pages
-      SetEnabled(buttons, 0, 16, true);
-      SetEnabled(buttons, 16, all, false);
+      SetAvailable(available, 0, 16, true);
+      SetAvailable(available, 16, all, false);
       break;
     case 2:  // 512 channels
-      SetEnabled(buttons, 0, all, true);
+      SetAvailable(available, 0, all, true);
       break;
     default:
       break;

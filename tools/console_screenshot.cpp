@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "app/console_main.h"
+#include "app/fader.h"
 #include "app/tform1.h"
-#include "console/fader.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
 

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/channel_layout.h"
 #include "protocol/frame_decoder.h"
 
 class InterfaceState {
  public:
-  static constexpr int kChannels = 512;
+  static constexpr int kChannels = channel_layout::kChannels;
 
   // Takes one decoded frame. A frame whose values the box does not know (channel 0 or above
   // 512, a channel count code above 02, a break or mark outside 90..170 or 10..70 us) changes

@@ -1,20 +1,30 @@
 // The entry point's sequence: Form1 is built, FormCreate runs before the first show, the loop
-// runs until the window is closed, and closing runs FormDestroy.
+// runs until the window is closed, and closing runs FormDestroy. Then the whole program twice
+// over the same Config.ini and the test line: the port opens by itself, key presses on a fader
+// reach the line, closing the window saves the selections, and the second run comes back with
+// them.
 #include "app/console_main.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/cjk_font_check.h"
+#include "app/editable_selector.h"
+#include "app/fader.h"
+#include "app/page_button.h"
+#include "tests/app/console_fixture.h"
 #include "tests/app/test_support.h"
 
 namespace {
@@ -34,10 +44,7 @@ TEST(ConsoleMain, RunsTheWindowUntilItIsClosed) {
   QTimer closer;
   closer.setInterval(20);
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {  // a box of start-up
-      modal->close();
-      return;
-    }
+    if (QApplication::activeModalWidget() != nullptr) return;  // a box of start-up
     TForm1* form = FindForm1();
     if (form == nullptr || !form->isVisible()) return;
     sawWindow = true;
@@ -45,7 +52,8 @@ TEST(ConsoleMain, RunsTheWindowUntilItIsClosed) {
     form->close();
   });
   closer.start();
-  const int exitCode = RunMainWindow(environment.Get());
+  int exitCode = -1;
+  RunDismissingBoxes([&] { exitCode = RunMainWindow(environment.Get()); });
   closer.stop();
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(sawWindow);
@@ -80,19 +88,10 @@ class QtTexts : public ::testing::TestWithParam<LanguageRow> {
 
 TEST_P(QtTexts, FollowTheLanguage) {
   InstallQtTranslations(GetParam().locale);
-  QString ok;
-  QTimer reader;
-  reader.setInterval(20);
-  QObject::connect(&reader, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    ok = box->button(QMessageBox::Ok)->text();
-    box->done(QMessageBox::Ok);
-  });
-  reader.start();
-  QMessageBox(QMessageBox::Critical, "DMX512Lumoset", "text", QMessageBox::Ok).exec();
-  reader.stop();
-  EXPECT_EQ(ok, QString::fromUtf8(GetParam().ok));
+  const std::vector<ShownBox> boxes = RunDismissingBoxes(
+      [] { QMessageBox(QMessageBox::Critical, "DMX512Lumoset", "text", QMessageBox::Ok).exec(); });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].ok_text, QString::fromUtf8(GetParam().ok));
 
   QPlainTextEdit log;
   std::unique_ptr<QMenu> menu(log.createStandardContextMenu());
@@ -132,6 +131,74 @@ TEST(ConsoleMain, LogsAMissingChineseFont) {
   EXPECT_TRUE(shown.contains("no installed font has Chinese characters")) << shown.toStdString();
   EXPECT_TRUE(shown.contains("fonts-wqy-microhei")) << shown.toStdString();
   EXPECT_EQ(log.document()->blockCount(), 1);
+}
+
+class ConsoleMainTest : public ConsoleTest {
+ protected:
+  // Runs the program until script, run once the main window shows, has closed it. Message
+  // boxes are recorded in boxes_ and dismissed.
+  int RunProgram(const std::function<void(TForm1&)>& script) {
+    FormEnvironment environment;
+    const QString path = QString::fromStdString(line_.path());
+    environment.listPorts = [path] { return QStringList{path}; };
+    environment.configPath = config_path_;
+    bool scriptRun = false;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+      TForm1* form = FindForm1();
+      if (scriptRun || QApplication::activeModalWidget() != nullptr || form == nullptr ||
+          !form->isVisible())
+        return;
+      scriptRun = true;
+      driver.stop();
+      script(*form);
+      form->close();
+    });
+    driver.start();
+    int exitCode = -1;
+    boxes_ = RunDismissingBoxes([&] { exitCode = RunMainWindow(std::move(environment)); });
+    return exitCode;
+  }
+};
+
+TEST_F(ConsoleMainTest, ComesBackAsItWasLeft) {
+  StoreChannel(35, 200);  // page 3, fader 3
+
+  const int firstExit = RunProgram([this](TForm1& form) {
+    EXPECT_EQ(form.BtnSwitch->text(), QString::fromUtf8("关闭串口")) << "opened by itself";
+    QTest::mouseClick(form.RadioButtons[2], Qt::LeftButton, {}, QPoint(6, 8));
+    ASSERT_EQ(form.CurrentPage, 2);
+    QApplication::setActiveWindow(&form);
+    form.Faders[2]->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), form.Faders[2]);
+    QTest::keyClick(form.Faders[2], Qt::Key_Up);
+    Pick(form.ComboBox5, 1);
+    AwaitFrames(3);  // closing the port discards what the far end has not read yet
+  });
+  EXPECT_EQ(firstExit, 0);
+  EXPECT_TRUE(boxes_.empty());
+  // Fader 3 rises from the bottom to the stored 200 on the way to page 3, then one step.
+  EXPECT_EQ(RawFrames(AwaitFrames(3)),
+            (std::vector<Bytes>{
+                SetChannel(35, 55), SetChannel(35, 56), {0xAC, 0x25, 0x26, 0x0F, 0x02, 0x0D}}));
+  EXPECT_EQ(StoredChannel(35), 199);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 2);
+  EXPECT_EQ(Stored(config::kDmxConnect, config::kMarkAfterBreakIndex), 1);
+  EXPECT_EQ(Stored(config::kConnect, config::kPortIndex), 0);
+  const std::size_t sentByFirstRun = recorder_.ByteCount();
+
+  const int secondExit = RunProgram([](TForm1& form) {
+    EXPECT_TRUE(form.RadioButtons[2]->isChecked());
+    EXPECT_EQ(form.Labels[0]->text(), "33");
+    EXPECT_EQ(form.Faders[2]->Position(), 199);
+    EXPECT_EQ(form.ComboBox5->ItemIndex(), 1);
+    EXPECT_EQ(form.BtnSwitch->text(), QString::fromUtf8("关闭串口"));
+  });
+  EXPECT_EQ(secondExit, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(NothingMoreSent());
+  EXPECT_EQ(recorder_.ByteCount(), sentByFirstRun) << "the second run sent nothing";
 }
 
 }  // namespace

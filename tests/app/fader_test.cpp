@@ -1,5 +1,5 @@
 // The fader: a change event on every position change, from code and from the user.
-#include "console/fader.h"
+#include "app/fader.h"
 
 #include <gtest/gtest.h>
 

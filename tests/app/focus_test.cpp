@@ -11,9 +11,9 @@
 #include <ostream>
 
 #include "app/editable_selector.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "app/tform1.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
 

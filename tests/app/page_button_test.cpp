@@ -1,6 +1,6 @@
 // Page buttons: exclusive; the click event runs when a button becomes checked, by the
 // user or from code; checking the checked one does nothing; a disabled button may stay checked.
-#include "console/page_button.h"
+#include "app/page_button.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
 #include "tests/app/test_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
@@ -43,8 +45,17 @@ std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
     auto known = std::find_if(seen.begin(), seen.end(),
                               [box](const SeenBox& entry) { return entry.box == box; });
     if (known == seen.end()) {
-      shown.push_back(
-          {box->text(), box->windowTitle(), int(box->icon()), int(box->standardButtons())});
+      ShownBox record;
+      record.text = box->text();
+      record.title = box->windowTitle();
+      record.icon = int(box->icon());
+      record.buttons = int(box->standardButtons());
+      record.owner = box->parentWidget();
+      if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        record.text_lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
+      }
+      if (QAbstractButton* ok = box->button(QMessageBox::Ok)) record.ok_text = ok->text();
+      shown.push_back(record);
       known = seen.insert(seen.end(), {box, {}});
       known->up.start();
     }

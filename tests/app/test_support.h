@@ -35,16 +35,20 @@ class TestEnvironment {
   std::unique_ptr<Impl> impl_;
 };
 
-// What a modal message box showed.
+// What a modal message box showed before the test dismissed it.
 struct ShownBox {
   QString text;
   QString title;
   int icon = -1;    // QMessageBox::Icon
   int buttons = 0;  // QMessageBox::StandardButtons
+  QWidget* owner = nullptr;
+  int text_lines = 0;  // as laid out
+  QString ok_text;     // the OK button's caption
 };
 
-// Runs action; every modal message box that appears meanwhile is recorded and dismissed, once it
-// has been up for readFor (an operator reading it before pressing OK).
+// Runs action; every modal message box that appears meanwhile (also inside an event loop that
+// action runs, the program's own included) is recorded and dismissed, once it has been up for
+// readFor (an operator reading it before pressing OK).
 std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
                                          std::chrono::milliseconds readFor = {});
 

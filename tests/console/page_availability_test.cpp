@@ -1,15 +1,12 @@
-// Which page buttons the channel count leaves usable, from a strip with every button enabled and
-// from one with every button disabled: a count only enables and disables its own ranges.
+// Which pages the channel count leaves usable, from a strip with every page enabled and from
+// one with every page disabled: a count only enables and disables its own ranges.
 #include "console/page_availability.h"
 
 #include <gtest/gtest.h>
 
-#include <QWidget>
 #include <array>
 #include <ostream>
 #include <vector>
-
-#include "console/page_button.h"
 
 namespace {
 
@@ -30,18 +27,14 @@ class PageAvailabilityTest : public ::testing::TestWithParam<AvailabilityRow> {}
 
 TEST_P(PageAvailabilityTest, EnablesAndDisablesTheCountsRanges) {
   const AvailabilityRow& row = GetParam();
-  QWidget strip;
-  std::array<PageButton*, kPages> buttons{};
-  for (int page = 0; page < kPages; ++page) {
-    buttons[page] = new PageButton(page, &strip);
-    buttons[page]->setEnabled(row.allEnabledBefore);
-  }
+  std::array<bool, kPages> available{};
+  available.fill(row.allEnabledBefore);
 
-  ApplyPageAvailability(row.index, buttons);
+  ApplyPageAvailability(row.index, available);
 
   std::vector<bool> enabled, expected;
   for (int page = 0; page < kPages; ++page) {
-    enabled.push_back(buttons[page]->isEnabled());
+    enabled.push_back(available[page]);
     expected.push_back(page < row.enabledFirst || page >= row.enabledLast);
   }
   EXPECT_EQ(enabled, expected);

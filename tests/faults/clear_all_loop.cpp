@@ -1,15 +1,15 @@
 // The console doing what an operator does most: raise faders on some pages, then clear all.
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 #include <random>
 
+#include "app/fader.h"
 #include "app/handler_guard.h"
+#include "app/page_button.h"
 #include "app/tform1.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "tests/app/test_support.h"
 #include "tests/faults/helper_modes.h"
 
 int RunClearAllLoop(const std::filesystem::path& config, unsigned seed) {
@@ -19,16 +19,7 @@ int RunClearAllLoop(const std::filesystem::path& config, unsigned seed) {
   environment.listPorts = [] { return QStringList(); };
   environment.configPath = config;
   TForm1 form(std::move(environment));
-  QTimer dismiss;
-  dismiss.setInterval(1);
-  QObject::connect(&dismiss, &QTimer::timeout, [] {
-    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      box->done(QMessageBox::Ok);
-    }
-  });
-  dismiss.start();
-  RunHandler(&form, [&] { form.FormCreate(); });
-  dismiss.stop();
+  RunDismissingBoxes([&] { RunHandler(&form, [&] { form.FormCreate(); }); });
   form.show();
 
   // A box now means a failed write: the loop has nobody to dismiss it.

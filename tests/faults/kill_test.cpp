@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "console/fader.h"
+#include "app/fader.h"
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
 #include "tests/faults/config_file.h"

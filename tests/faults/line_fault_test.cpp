@@ -17,9 +17,9 @@
 
 #include "app/activity_log.h"
 #include "app/editable_selector.h"
+#include "app/fader.h"
 #include "app/link_boxes.h"
 #include "app/link_texts.h"
-#include "console/fader.h"
 #include "console/settings_keys.h"
 #include "protocol/frame_decoder.h"
 #include "serial/serial_link.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/editable_selector.h"
-#include "console/fader.h"
+#include "app/fader.h"
 #include "tests/faults/helper_modes.h"
 #include "tests/faults/started_window.h"
 #include "tests/support/process_memory.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/editable_selector.h"
-#include "console/fader.h"
+#include "app/fader.h"
 #include "settings/ini_file.h"
 #include "tests/faults/helper_modes.h"
 #include "tests/faults/started_window.h"

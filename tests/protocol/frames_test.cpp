@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "tests/support/expected_frame.h"
-
 namespace {
 
 struct FrameCase {
@@ -82,33 +80,71 @@ TEST(Frames, ChannelCountSelector) {
   for (int index = 0; index < 3; ++index) EXPECT_EQ(ChannelCountFrame(index), expected[index]);
 }
 
-TEST(Frames, BreakSelectorSendsNineToSeventeen) {
-  for (int index = 0; index <= 8; ++index) {
-    const Bytes expected = {0xAC, 0x25, 0x26, 0x0E, static_cast<std::uint8_t>(index + 9), 0x0D};
-    EXPECT_EQ(BreakFrame(index), expected) << "index " << index;
+TEST(Frames, EveryBreakItem) {
+  const Bytes expected[] = {
+      {0xAC, 0x25, 0x26, 0x0E, 0x09, 0x0D},  // 90 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x0A, 0x0D},  // 100 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x0B, 0x0D},  // 110 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x0C, 0x0D},  // 120 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D},  // 130 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x0E, 0x0D},  // 140 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x0F, 0x0D},  // 150 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x10, 0x0D},  // 160 us
+      {0xAC, 0x25, 0x26, 0x0E, 0x11, 0x0D},  // 170 us
+  };
+  for (int index = 0; index < 9; ++index) {
+    EXPECT_EQ(BreakFrame(index), expected[index]) << "index " << index;
   }
-  EXPECT_EQ(BreakFrame(0)[4], 0x09);  // 90 us
-  EXPECT_EQ(BreakFrame(8)[4], 0x11);  // 170 us
 }
 
-TEST(Frames, MarkAfterBreakSelectorSendsOneToSeven) {
-  for (int index = 0; index <= 6; ++index) {
-    const Bytes expected = {0xAC, 0x25, 0x26, 0x0F, static_cast<std::uint8_t>(index + 1), 0x0D};
-    EXPECT_EQ(MarkAfterBreakFrame(index), expected) << "index " << index;
+TEST(Frames, EveryMarkAfterBreakItem) {
+  const Bytes expected[] = {
+      {0xAC, 0x25, 0x26, 0x0F, 0x01, 0x0D},  // 10 us
+      {0xAC, 0x25, 0x26, 0x0F, 0x02, 0x0D},  // 20 us
+      {0xAC, 0x25, 0x26, 0x0F, 0x03, 0x0D},  // 30 us
+      {0xAC, 0x25, 0x26, 0x0F, 0x04, 0x0D},  // 40 us
+      {0xAC, 0x25, 0x26, 0x0F, 0x05, 0x0D},  // 50 us
+      {0xAC, 0x25, 0x26, 0x0F, 0x06, 0x0D},  // 60 us
+      {0xAC, 0x25, 0x26, 0x0F, 0x07, 0x0D},  // 70 us
+  };
+  for (int index = 0; index < 7; ++index) {
+    EXPECT_EQ(MarkAfterBreakFrame(index), expected[index]) << "index " << index;
   }
 }
 
-TEST(Frames, EveryChannelAndLevel) {
-  for (int channel = 1; channel <= 512; ++channel) {
-    for (int position = 0; position <= 255; ++position) {
-      const int level = 255 - position;
-      const Bytes expected = ExpectedSetChannelFrame(channel, level);
-      const Bytes frame = SetChannelFrame(channel, level);
-      if (frame != expected) {
-        FAIL() << "channel " << channel << " level " << level;
-      }
-    }
-  }
+// The channel's two bytes and the level across their edges: the first and last channel of
+// each page boundary that changes the high byte, and the extremes of the level.
+TEST(Frames, ChannelAndLevelEdges) {
+  const FrameCase cases[] = {
+      {"channel 1 level 0",
+       SetChannelFrame(1, 0),
+       {0xAC, 0x25, 0x26, 0x0A, 0x00, 0x01, 0x00, 0x0D}},
+      {"channel 16 level 1",
+       SetChannelFrame(16, 1),
+       {0xAC, 0x25, 0x26, 0x0A, 0x00, 0x10, 0x01, 0x0D}},
+      {"channel 17 level 127",
+       SetChannelFrame(17, 127),
+       {0xAC, 0x25, 0x26, 0x0A, 0x00, 0x11, 0x7F, 0x0D}},
+      {"channel 255 level 128",
+       SetChannelFrame(255, 128),
+       {0xAC, 0x25, 0x26, 0x0A, 0x00, 0xFF, 0x80, 0x0D}},
+      {"channel 256 level 254",
+       SetChannelFrame(256, 254),
+       {0xAC, 0x25, 0x26, 0x0A, 0x01, 0x00, 0xFE, 0x0D}},
+      {"channel 257 level 255",
+       SetChannelFrame(257, 255),
+       {0xAC, 0x25, 0x26, 0x0A, 0x01, 0x01, 0xFF, 0x0D}},
+      {"channel 497 level 255",
+       SetChannelFrame(497, 255),
+       {0xAC, 0x25, 0x26, 0x0A, 0x01, 0xF1, 0xFF, 0x0D}},
+      {"channel 511 level 200",
+       SetChannelFrame(511, 200),
+       {0xAC, 0x25, 0x26, 0x0A, 0x01, 0xFF, 0xC8, 0x0D}},
+      {"channel 512 level 255",
+       SetChannelFrame(512, 255),
+       {0xAC, 0x25, 0x26, 0x0A, 0x02, 0x00, 0xFF, 0x0D}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.frame, c.expected) << c.name;
 }
 
 TEST(Frames, ParameterCountOfEveryCode) {

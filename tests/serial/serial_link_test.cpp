@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -293,13 +294,21 @@ TEST_F(SerialLinkTest, FailureOfAPortAlreadyClosedIsNotTold) {
   QSignalSpy failures(&link_, &SerialLink::LinkFailed);
   link_.Open();
   line_.CloseInterfaceEnd();
-  // Time for the port's thread to see the hang-up, so that its notice is on the way at the close.
-  std::this_thread::sleep_for(50ms);
+  // Until the port's thread has seen the hang-up, writes are taken (the first one after the
+  // hang-up is what fails, as a frame sent after an unplug does). Once it has, they are refused,
+  // and its notice is queued behind the release on the port's thread; the close below waits for
+  // both, so when it returns the notice is posted to this thread, not yet delivered.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (link_.Write(kChannel19At155) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_FALSE(link_.Write(kChannel19At155)) << "the port's thread never saw the hang-up";
   link_.Close();
   PseudoTerminal replacement;
   link_.SetCommName(PathOf(replacement));
   link_.Open();
-  QTest::qWait(200);
+  // The old port's notice arrives here, after the new open.
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(failures.count(), 0);
   EXPECT_TRUE(link_.Write(kChannel19At155));
 }

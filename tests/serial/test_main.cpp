@@ -1,5 +1,5 @@
-// One QCoreApplication for all the serial-link tests: the port works on a Qt thread. No widgets
-// here; the window's serial handlers are tested with the window's own main.
+// One QCoreApplication for the tests of the serial link and of the emulator: the port works on
+// a Qt thread. No widgets here; the window's handlers are tested with the window's own main.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "app/console_main.h"
+#include "app/fader.h"
 #include "app/link_texts.h"
-#include "console/fader.h"
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
 #include "tests/faults/started_window.h"

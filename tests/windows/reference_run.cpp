@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/console_main.h"
-#include "console/fader.h"
+#include "app/fader.h"
 #include "protocol/hex.h"
 #include "tests/faults/started_window.h"
 #include "tools/line_recorder.h"

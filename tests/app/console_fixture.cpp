@@ -1,15 +1,16 @@
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
 #include "app/editable_selector.h"
+#include "app/fader.h"
 #include "app/handler_guard.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/page_button.h"
 #include "protocol/frame_decoder.h"
 #include "settings/ini_file.h"
 
@@ -18,9 +19,14 @@ namespace {
 using namespace std::chrono_literals;
 
 // How long frames may take to cross the line before the wait gives up (only a hang takes this
-// long), and how long the line must stay silent for "nothing more was sent".
+// long).
 constexpr auto kArrivalTimeout = 30s;
-constexpr auto kQuietPeriod = 150ms;
+
+std::size_t SentLineCount(const TForm1& form) {
+  const QStringList lines = form.Memo1->toPlainText().split(u'\n');
+  return static_cast<std::size_t>(std::ranges::count_if(
+      lines, [](const QString& line) { return line.startsWith(SentLine({})); }));
+}
 
 }  // namespace
 
@@ -117,23 +123,45 @@ void ConsoleTest::Start(Ports ports) {
 }
 
 void ConsoleTest::Quit() {
+  sent_by_closed_windows_ += SentLineCount(*form_);
   boxes_ = RunDismissingBoxes([this] {
     form_->close();
     form_.reset();
   });
 }
 
-std::vector<ArrivedFrame> ConsoleTest::AwaitFrames(std::size_t count) {
+std::vector<ArrivedFrame> ConsoleTest::WaitForFrames(std::size_t count) {
   const Clock::time_point deadline = Clock::now() + kArrivalTimeout;
   while (DecodeLine(recorder_.Chunks()).size() < count && Clock::now() < deadline) {
     recorder_.WaitForBytes(recorder_.ByteCount() + 1, 50ms);
   }
-  LineStaysQuiet();
   return DecodeLine(recorder_.Chunks());
 }
 
-bool ConsoleTest::LineStaysQuiet() {
-  return !recorder_.WaitForBytes(recorder_.ByteCount() + 1, kQuietPeriod);
+std::vector<ArrivedFrame> ConsoleTest::AwaitFrames(std::size_t count) {
+  std::vector<ArrivedFrame> frames = WaitForFrames(count);
+  frames_seen_ = std::max(frames_seen_, frames.size());
+  return frames;
+}
+
+std::size_t ConsoleTest::FramesSent() const {
+  return sent_by_closed_windows_ + (form_ ? SentLineCount(*form_) : 0);
+}
+
+std::vector<ArrivedFrame> ConsoleTest::AwaitSentFrames() {
+  const std::size_t sent = FramesSent();
+  std::vector<ArrivedFrame> frames = WaitForFrames(sent);
+  EXPECT_GE(frames.size(), sent) << "frames logged as sent that never arrived";
+  return frames;
+}
+
+bool ConsoleTest::NothingMoreSent() { return AwaitSentFrames().size() == frames_seen_; }
+
+void ConsoleTest::TearDown() {
+  const std::vector<ArrivedFrame> frames = AwaitSentFrames();
+  for (std::size_t i = frames_seen_; i < frames.size(); ++i) {
+    ADD_FAILURE() << "a frame no check expected: " << BytesToHexText(frames[i].raw);
+  }
 }
 
 QStringList ConsoleTest::LogLines() const {

@@ -1,4 +1,4 @@
-#include "console/page_button.h"
+#include "app/page_button.h"
 
 #include <QStyleOptionButton>
 

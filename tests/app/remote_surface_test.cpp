@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app/console_main.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "app/remote_window.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "remote/remote_server.h"
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 namespace {
 

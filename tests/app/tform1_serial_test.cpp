@@ -21,6 +21,7 @@
 #include "app/link_texts.h"
 #include "app/tform1.h"
 #include "serial/serial_link.h"
+#include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
@@ -31,38 +32,6 @@ using namespace std::chrono_literals;
 
 const QString kOpenCaption = QString::fromUtf8(kCaptionOpenPort);
 const QString kCloseCaption = QString::fromUtf8(kCaptionClosePort);
-
-// What a modal message box showed before the test dismissed it.
-struct SeenBox {
-  QString text;
-  QString title;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons buttons;
-  QWidget* owner = nullptr;
-  int text_lines = 0;
-};
-
-// Runs action; every modal message box that shows meanwhile is recorded and dismissed.
-std::vector<SeenBox> DismissingBoxes(const std::function<void()>& action) {
-  std::vector<SeenBox> seen;
-  QTimer timer;
-  timer.setInterval(20);
-  QObject::connect(&timer, &QTimer::timeout, [&seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible()) return;
-    SeenBox shown{box->text(), box->windowTitle(), box->icon(), box->standardButtons(),
-                  box->parentWidget()};
-    if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-      shown.text_lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
-    }
-    seen.push_back(shown);
-    box->done(QMessageBox::Ok);
-  });
-  timer.start();
-  action();
-  timer.stop();
-  return seen;
-}
 
 class WindowSerialTest : public ::testing::Test {
  protected:
@@ -188,7 +157,7 @@ TEST_F(WindowSerialTest, FramesLoggedAsSentAllArriveWhenTheButtonClosesThePort) 
 
 TEST_F(WindowSerialTest, BaudWarningWhenTheRateIsNoNumber) {
   form_->ComboBox7->SetItemIndex(0);  // "输入"
-  const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
+  const std::vector<ShownBox> boxes = RunDismissingBoxes([&] { form_->BtnSwitch->click(); });
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QString::fromUtf8("波特率设定有误\n 请重新输入"));
   EXPECT_EQ(boxes[0].text_lines, 2) << "the carriage return shows as a line break";
@@ -220,7 +189,7 @@ TEST_P(WindowOpenFailureTest, ShowsThePortErrorAndChangesNothing) {
   other_port.SetCommName(PathOf(line_));
   GetParam().spoil(*form_, other_port);
 
-  const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
+  const std::vector<ShownBox> boxes = RunDismissingBoxes([&] { form_->BtnSwitch->click(); });
   ASSERT_EQ(boxes.size(), 1u) << GetParam().what;
   EXPECT_EQ(boxes[0].text, QString::fromUtf8("打开串口出错，请确定串口\n是否存在或者被占用！"));
   EXPECT_EQ(boxes[0].text_lines, 2);
@@ -411,7 +380,7 @@ TEST_F(WindowSerialTest, FarEndVanishingPutsTheLampOutAndTheNextPortOpens) {
   QTest::qWait(100);
   EXPECT_EQ(LogLines(), told);
 
-  const std::vector<SeenBox> boxes = DismissingBoxes([&] { form_->BtnSwitch->click(); });
+  const std::vector<ShownBox> boxes = RunDismissingBoxes([&] { form_->BtnSwitch->click(); });
   EXPECT_TRUE(boxes.empty());
   ExpectClosed();
   EXPECT_TRUE(form_->ImageOn->isHidden());

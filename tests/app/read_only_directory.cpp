@@ -1,4 +1,4 @@
-#include "tests/console/read_only_directory.h"
+#include "tests/app/read_only_directory.h"
 
 #include <fcntl.h>
 #include <sys/mount.h>

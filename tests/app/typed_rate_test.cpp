@@ -14,7 +14,7 @@
 
 #include "app/editable_selector.h"
 #include "serial/serial_link.h"
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 namespace {
 

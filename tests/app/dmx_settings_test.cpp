@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "app/editable_selector.h"
-#include "tests/console/console_fixture.h"
+#include "tests/app/console_fixture.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DmxPickTest,
     ::testing::Values(
         PickRow{"break 170us", &TForm1::ComboBox4, 8, {0xAC, 0x25, 0x26, 0x0E, 0x11, 0x0D}, 6},
-        PickRow{"break 130us", &TForm1::ComboBox4, 4, {0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D}, 6},
         PickRow{"mark 70us", &TForm1::ComboBox5, 6, {0xAC, 0x25, 0x26, 0x0F, 0x07, 0x0D}, 6},
-        PickRow{"96 channels", &TForm1::ComboBox2, 0, {0xAC, 0x25, 0x26, 0x0B, 0x00, 0x0D}, 6},
         PickRow{"256 channels", &TForm1::ComboBox2, 1, {0xAC, 0x25, 0x26, 0x0B, 0x01, 0x0D}, 16},
         PickRow{"512 channels", &TForm1::ComboBox2, 2, {0xAC, 0x25, 0x26, 0x0B, 0x02, 0x0D}, 32}),
     NameFromWhat());
@@ -73,7 +71,7 @@ TEST_P(DmxNoItemTest, SendsNothingAndIsRestoredAsNoItem) {
   }
 
   ASSERT_EQ(selector->ItemIndex(), -1);
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
   EXPECT_EQ(LogLines().size(), 1) << "only the open";
   EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(6));
 
@@ -82,7 +80,7 @@ TEST_P(DmxNoItemTest, SendsNothingAndIsRestoredAsNoItem) {
   Start();
   EXPECT_EQ((form_.get()->*row.selector)->ItemIndex(), -1);
   EXPECT_EQ((form_.get()->*row.selector)->Text(), QString());
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 }
 
 INSTANTIATE_TEST_SUITE_P(

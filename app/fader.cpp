@@ -1,4 +1,4 @@
-#include "console/fader.h"
+#include "app/fader.h"
 
 #include <QApplication>
 #include <QEvent>

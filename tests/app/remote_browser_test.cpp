@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "app/remote_window.h"
-#include "console/fader.h"
-#include "console/page_button.h"
 #include "remote/remote_server.h"
-#include "tests/console/console_fixture.h"
-#include "tests/console/devtools_client.h"
+#include "tests/app/console_fixture.h"
+#include "tests/app/devtools_client.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/console/devtools_client.h"
+#include "tests/app/devtools_client.h"
 
 #include <signal.h>
 #include <sys/prctl.h>

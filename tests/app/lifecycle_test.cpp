@@ -16,11 +16,11 @@
 #include <string>
 
 #include "app/editable_selector.h"
-#include "console/fader.h"
-#include "console/page_button.h"
+#include "app/fader.h"
+#include "app/page_button.h"
 #include "serial/serial_link.h"
-#include "tests/console/console_fixture.h"
-#include "tests/console/read_only_directory.h"
+#include "tests/app/console_fixture.h"
+#include "tests/app/read_only_directory.h"
 
 namespace {
 
@@ -54,10 +54,11 @@ TEST_F(ConsoleTest, FreshStartShowsTheDefaultsAndCreatesTheFileAtTheFirstWrite) 
   // The port, opened at once.
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 
   form_->Faders[0]->SetPosition(254);
   EXPECT_EQ(StoredChannel(1), 254);
+  EXPECT_EQ(RawFrames(AwaitFrames(1)), std::vector<Bytes>{SetChannel(1, 1)});
 
   Quit();
   EXPECT_TRUE(boxes_.empty());
@@ -95,7 +96,7 @@ TEST_F(ConsoleTest, SavedPageIndex5ComesBackWithItsPositionsAndNothingIsSent) {
   EXPECT_EQ(form_->ComboBox4->ItemIndex(), 3);
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
   EXPECT_EQ(recorder_.ByteCount(), sentBefore);
   EXPECT_EQ(ConfigBytes(), savedFile) << "start-up writes nothing";
 }
@@ -284,7 +285,7 @@ TEST_P(StoredPageTest, OutsideTheStripFallsBackToPage1) {
   EXPECT_EQ(CheckedPages(), std::vector<int>{0});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(1));
   EXPECT_EQ(form_->Faders[0]->Position(), 10);
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 
   Quit();
   EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 0);
@@ -383,7 +384,7 @@ TEST_P(FailedStartUpWriteTest, ShowsTheErrorOnceAndFinishesStartUp) {
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_TRUE(form_->Comm1->IsOpen());
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
-  EXPECT_TRUE(LineStaysQuiet());
+  EXPECT_TRUE(NothingMoreSent());
 
   // Nothing is being stored, and every move says so; each sends its page's channel.
   for (const int position : {50, 60}) {
@@ -427,6 +428,8 @@ TEST_F(ConsoleTest, PageSwitchInAReadOnlyFileLoadsTheWholePage) {
   positions.front() = 10;
   positions.back() = 20;
   EXPECT_EQ(FaderPositions(), positions);
+  EXPECT_EQ(RawFrames(AwaitFrames(2)),
+            (std::vector<Bytes>{SetChannel(33, 245), SetChannel(48, 235)}));
 }
 
 TEST_F(ConsoleTest, FailedWriteOfAFaderMoveComesAfterItsFrame) {

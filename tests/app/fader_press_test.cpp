@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <ostream>
 
-#include "console/fader.h"
-#include "tests/console/console_fixture.h"
-#include "tests/console/read_only_directory.h"
+#include "app/fader.h"
+#include "tests/app/console_fixture.h"
+#include "tests/app/read_only_directory.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 // The real window over a pseudo-terminal pair: Config.ini prepared in a temporary directory,
 // start-up and shut-down as the entry point runs them, and the frames that reach the far end of
-// the line, decoded, with the moment each arrived.
+// the line, decoded, with the moment each arrived. The far end is strict: a frame that arrives
+// and that no check of the test was shown fails the test at its end.
 
 #include <gtest/gtest.h>
 
@@ -82,11 +83,13 @@ class ConsoleTest : public ::testing::Test {
   // the port released.
   void Quit();
 
-  // Waits until count frames have arrived and a little longer for any extra one, then returns
-  // every frame that has arrived since the fixture was built.
+  // Waits until count frames have arrived, then returns every frame that has arrived since the
+  // fixture was built; the test has seen them.
   std::vector<ArrivedFrame> AwaitFrames(std::size_t count);
-  // Nothing more arrives within a while (anything queued would be there by then).
-  bool LineStaysQuiet();
+  // Once every frame the windows logged as sent has arrived: none beyond those the test has
+  // seen. No quiet period: the log says how many frames the link took.
+  bool NothingMoreSent();
+  void TearDown() override;
 
   QStringList LogLines() const;
   QStringList FaderLabelTexts() const;
@@ -101,6 +104,17 @@ class ConsoleTest : public ::testing::Test {
   LineRecorder recorder_{line_};
   std::unique_ptr<TForm1> form_;
   std::vector<ShownBox> boxes_;
+
+ private:
+  // Frames the link took, by the log lines of the window and of the ones closed before it.
+  std::size_t FramesSent() const;
+  // Every frame that has arrived once count have (or, for a hang, once the watchdog gives up).
+  std::vector<ArrivedFrame> WaitForFrames(std::size_t count);
+  // Every frame sent once it has arrived (or, for a hang, once the watchdog gives up).
+  std::vector<ArrivedFrame> AwaitSentFrames();
+
+  std::size_t frames_seen_ = 0;
+  std::size_t sent_by_closed_windows_ = 0;
 };
 
 // Section and key names of Config.ini as the tests spell them (UTF-8). Written out here again

@@ -1,0 +1,156 @@
+#include "console/channel_console.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "console/pacing.h"
+#include "console/page_availability.h"
+#include "protocol/frames.h"
+
+ChannelConsole::ChannelConsole(LevelStore& store, FrameSink& sink, PacingClock& clock)
+    : store_(store), sink_(sink), clock_(clock) {
+  positions_.fill(channel_layout::kRestPosition);
+  page_available_.fill(true);
+}
+
+void ChannelConsole::AddObserver(ConsoleObserver* observer) { observers_.push_back(observer); }
+
+void ChannelConsole::RemoveObserver(ConsoleObserver* observer) { std::erase(observers_, observer); }
+
+int ChannelConsole::Position(int fader_index) const { return positions_.at(fader_index); }
+
+bool ChannelConsole::IsPageAvailable(int page) const { return page_available_.at(page); }
+
+int ChannelConsole::PacingDelayMs() const { return ::PacingDelayMs(mark_after_break_index_); }
+
+void ChannelConsole::Pace() { clock_.Wait(PacingDelayMs()); }
+
+// Over a copy: an observer may add or remove observers while it is told.
+template <typename Message>
+void ChannelConsole::Tell(Message message) {
+  const std::vector<ConsoleObserver*> observers = observers_;
+  for (ConsoleObserver* observer : observers) message(*observer);
+}
+
+template <typename Load>
+void ChannelConsole::DeferringStoreFailures(Load load) {
+  if (deferring_) {
+    load();
+    return;
+  }
+  deferring_ = true;
+  deferred_failure_ = nullptr;
+  try {
+    load();
+  } catch (...) {
+    deferring_ = false;
+    throw;
+  }
+  deferring_ = false;
+  if (std::exception_ptr failure = std::exchange(deferred_failure_, nullptr)) {
+    std::rethrow_exception(failure);
+  }
+}
+
+void ChannelConsole::StorePosition(int channel, int position) {
+  try {
+    store_.WritePosition(channel, position);
+  } catch (...) {
+    if (!deferring_) throw;
+    if (!deferred_failure_) deferred_failure_ = std::current_exception();
+  }
+}
+
+void ChannelConsole::SetPosition(int fader_index, int position, const void* origin) {
+  position = std::clamp(position, channel_layout::kTopPosition, channel_layout::kRestPosition);
+  int& shown = positions_.at(fader_index);
+  if (shown == position) return;
+  shown = position;
+  const int channel = ChannelOf(fader_index);
+  Tell([&](ConsoleObserver& o) { o.FaderMoved(fader_index, channel, position, origin); });
+  Pace();
+  sink_.Send(SetChannelFrame(channel, LevelOfPosition(position)));
+  StorePosition(channel, position);
+}
+
+void ChannelConsole::MoveFader(int fader_index, int position, const void* origin) {
+  SetPosition(fader_index, position, origin);
+}
+
+bool ChannelConsole::MoveChannel(int channel, int position, const void* origin) {
+  const int first = ChannelOf(0);
+  if (channel < first || channel >= first + channel_layout::kFadersPerPage) return false;
+  SetPosition(channel - first, position, origin);
+  return true;
+}
+
+// Every fader of the page, each followed by a wait: the page start-up restores and the page a
+// switch shows are loaded alike. The moves are the console's own (no origin): every surface,
+// the one that asked for the page included, must follow them.
+void ChannelConsole::LoadPage(int page) {
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
+    SetPosition(i, store_.ReadPosition(::ChannelOf(page, i)), nullptr);
+    Pace();
+  }
+}
+
+// A store that fails on the way (a read-only file) must not leave the faders half switched,
+// some sending the channels of the page before.
+void ChannelConsole::ShowPage(int page, const void* origin) {
+  if (page == current_page_ || page < 0 || page >= channel_layout::kPages) return;
+  DeferringStoreFailures([&] {
+    current_page_ = page;
+    Tell([&](ConsoleObserver& o) { o.PageShown(page, origin); });
+    LoadPage(page);
+  });
+}
+
+void ChannelConsole::ClearAll(const void* origin) {
+  sink_.Send(ClearAllFrame());
+  store_.WriteAllPositions(channel_layout::kRestPosition);
+  ShowPage(0, origin);
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
+    SetPosition(i, channel_layout::kRestPosition, nullptr);
+  }
+}
+
+// A selector left with no item selected sends nothing: the box would otherwise be told a channel
+// count of FF or a break or mark below the DMX512 minimum.
+void ChannelConsole::SetChannelCount(int index, const void* origin) {
+  channel_count_index_ = index;
+  Tell([&](ConsoleObserver& o) { o.LineSettingsChanged(origin); });
+  if (index < 0) return;
+  sink_.Send(ChannelCountFrame(index));
+  ApplyPageAvailability();
+}
+
+void ChannelConsole::SetBreak(int index, const void* origin) {
+  break_index_ = index;
+  Tell([&](ConsoleObserver& o) { o.LineSettingsChanged(origin); });
+  if (index < 0) return;
+  sink_.Send(BreakFrame(index));
+}
+
+void ChannelConsole::SetMarkAfterBreak(int index, const void* origin) {
+  mark_after_break_index_ = index;
+  Tell([&](ConsoleObserver& o) { o.LineSettingsChanged(origin); });
+  if (index < 0) return;
+  sink_.Send(MarkAfterBreakFrame(index));
+}
+
+// A store that fails while the faders are restored is shown once, after the page is whole.
+void ChannelConsole::Restore(const StoredConsole& stored) {
+  channel_count_index_ = stored.channel_count_index;
+  break_index_ = stored.break_index;
+  mark_after_break_index_ = stored.mark_after_break_index;
+  Tell([](ConsoleObserver& o) { o.LineSettingsChanged(nullptr); });
+  DeferringStoreFailures([&] {
+    ShowPage(ValidPageOr0(stored.page));
+    LoadPage(current_page_);
+  });
+}
+
+void ChannelConsole::ApplyPageAvailability() {
+  ::ApplyPageAvailability(channel_count_index_, page_available_);
+  Tell([](ConsoleObserver& o) { o.PageAvailabilityChanged(); });
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The channel console: sixteen faders over 512 channels in 32 pages, the DMX line settings and
+// clear-all. It holds the rules every surface shares (the window, a remote, a fader box): what a
+// move sends and stores, when the box is paced, what a page switch loads, what a failed store
+// does. It shows nothing; surfaces call its operations and mirror what it tells its observers.
+// Everything runs on the caller's thread, which the pacing waits block.
+
+#include <array>
+#include <exception>
+#include <vector>
+
+#include "console/channel_layout.h"
+#include "protocol/hex.h"
+
+class PacingClock;
+
+// Where channel positions are kept.
+class LevelStore {
+ public:
+  virtual ~LevelStore() = default;
+  // The stored position of channel 1..512, as stored (the console clamps it); the rest
+  // position when none is stored.
+  virtual int ReadPosition(int channel) const = 0;
+  // Throws the store's failure.
+  virtual void WritePosition(int channel, int position) = 0;
+  // Every channel at position, in one go: all of them stored or, after a failure, none.
+  virtual void WriteAllPositions(int position) = 0;
+};
+
+// Where frames go. What happens to a frame (dropped while the port is closed, logged once the
+// link took it) is the sink's business.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void Send(const Bytes& frame) = 0;
+};
+
+// What every surface hears. origin is what the surface passed to the operation, so that a
+// surface can tell its own requests (and not echo its own move back). The moves of a page load
+// or a clear-all are the console's own: their origin is nullptr.
+class ConsoleObserver {
+ public:
+  virtual ~ConsoleObserver() = default;
+  // Told before the move is paced, sent and stored, as a fader widget moves before its handler.
+  virtual void FaderMoved(int /*fader_index*/, int /*channel*/, int /*position*/,
+                          const void* /*origin*/) {}
+  // The faders now stand for ChannelOf(page, i); their positions follow as FaderMoved for the
+  // faders that change.
+  virtual void PageShown(int /*page*/, const void* /*origin*/) {}
+  // IsPageAvailable() changed for some page.
+  virtual void PageAvailabilityChanged() {}
+  // The channel count, break or mark-after-break index changed.
+  virtual void LineSettingsChanged(const void* /*origin*/) {}
+};
+
+// The selections start-up restores (selector indexes, -1 for none; the page as stored).
+struct StoredConsole {
+  int channel_count_index = 2;
+  int break_index = 0;
+  int mark_after_break_index = 2;
+  int page = 0;
+};
+
+class ChannelConsole {
+ public:
+  ChannelConsole(LevelStore& store, FrameSink& sink, PacingClock& clock);
+
+  void AddObserver(ConsoleObserver* observer);
+  void RemoveObserver(ConsoleObserver* observer);
+
+  // The operator's operations, whichever surface they come from.
+  // Moves fader 0..15 to position (clamped to 0..255). Unless it is already there: the pacing
+  // wait, the set-channel frame, and the position stored under the fader's channel.
+  void MoveFader(int fader_index, int position, const void* origin = nullptr);
+  // The same for the fader showing channel; false (and nothing done) when the page shown does
+  // not hold it.
+  bool MoveChannel(int channel, int position, const void* origin = nullptr);
+  // Shows page 0..31, unless it is shown already: the faders take its channels and, one by one,
+  // their stored positions, each followed by a pacing wait.
+  void ShowPage(int page, const void* origin = nullptr);
+  // The clear-all frame, every channel stored at rest, page 1, every fader at rest.
+  void ClearAll(const void* origin = nullptr);
+  // Selector indexes; -1 (no item selected) is kept but sends nothing and changes no page.
+  void SetChannelCount(int index, const void* origin = nullptr);
+  void SetBreak(int index, const void* origin = nullptr);
+  // Also sets the pacing delay.
+  void SetMarkAfterBreak(int index, const void* origin = nullptr);
+
+  // Start-up: the selections without a frame, then the stored page (one outside the strip
+  // falls back to page 1) and its positions, each followed by a pacing wait. A move among them
+  // stores as any other; the page availability is applied separately (ApplyPageAvailability),
+  // once any failure raised here has been shown.
+  void Restore(const StoredConsole& stored);
+  // The pages the channel count allows (start-up's last step before the port opens).
+  void ApplyPageAvailability();
+
+  int CurrentPage() const { return current_page_; }
+  // The page shown, for the window's CurrentPage.
+  const int& CurrentPageRef() const { return current_page_; }
+  int Position(int fader_index) const;
+  int ChannelOf(int fader_index) const { return ::ChannelOf(current_page_, fader_index); }
+  bool IsPageAvailable(int page) const;
+  int ChannelCountIndex() const { return channel_count_index_; }
+  int BreakIndex() const { return break_index_; }
+  int MarkAfterBreakIndex() const { return mark_after_break_index_; }
+  int PacingDelayMs() const;
+
+ private:
+  // Sets the fader's position and, when it changed, runs the move's steps.
+  void SetPosition(int fader_index, int position, const void* origin);
+  void LoadPage(int page);
+  void StorePosition(int channel, int position);
+  void Pace();
+  template <typename Message>
+  void Tell(Message message);
+  // Runs load: a store failing inside it lets the load go on, so that every fader gets its
+  // channel and position, and the first failure is raised once load is over. Inside another
+  // load, the outer one raises it.
+  template <typename Load>
+  void DeferringStoreFailures(Load load);
+
+  LevelStore& store_;
+  FrameSink& sink_;
+  PacingClock& clock_;
+  std::vector<ConsoleObserver*> observers_;
+
+  int current_page_ = 0;
+  std::array<int, channel_layout::kFadersPerPage> positions_;
+  std::array<bool, channel_layout::kPages> page_available_;
+  int channel_count_index_ = 2;
+  int break_index_ = 0;
+  int mark_after_break_index_ = 2;
+
+  bool deferring_ = false;
+  std::exception_ptr deferred_failure_;
+};

@@ -1,0 +1,33 @@
+#include "console/ini_level_store.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "console/settings_keys.h"
+#include "settings/ini_file.h"
+
+using settings_keys::kDmxControl;
+
+IniLevelStore::IniLevelStore(const std::unique_ptr<IniFile>& file) : file_(file) {}
+
+IniFile& IniLevelStore::File() const {
+  if (!file_) throw std::logic_error("The settings file is not open yet");
+  return *file_;
+}
+
+int IniLevelStore::ReadPosition(int channel) const {
+  return File().ReadInteger(kDmxControl, ChannelKey(channel), channel_layout::kRestPosition);
+}
+
+void IniLevelStore::WritePosition(int channel, int position) {
+  File().WriteSettings({{kDmxControl, ChannelKey(channel), position}});
+}
+
+void IniLevelStore::WriteAllPositions(int position) {
+  std::vector<IniFile::Setting> settings;
+  settings.reserve(channel_layout::kChannels);
+  for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
+    settings.push_back({kDmxControl, ChannelKey(channel), position});
+  }
+  File().WriteSettings(settings);
+}

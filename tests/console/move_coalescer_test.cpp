@@ -1,0 +1,61 @@
+// A surface's burst of moves: only each channel's latest position is applied, once per drain,
+// channels in the order they first came, and a drain is asked for only when one is needed.
+#include "console/move_coalescer.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/console/console_trail.h"
+
+namespace {
+
+TEST(MoveCoalescer, AppliesTheLatestPositionOfEachChannelOncePerDrain) {
+  ConsoleRig rig;
+  rig.console.Restore({.mark_after_break_index = 0});
+  rig.Restart();
+  MoveCoalescer moves;
+  const int phone = 0;
+
+  EXPECT_TRUE(moves.Submit(3, 10, &phone)) << "the first move asks for a drain";
+  EXPECT_FALSE(moves.Submit(1, 200, &phone));
+  EXPECT_FALSE(moves.Submit(3, 11, &phone));
+  EXPECT_FALSE(moves.Submit(3, 12, &phone));
+  EXPECT_FALSE(moves.Submit(40, 0, &phone)) << "not on the page shown: dropped at the drain";
+  EXPECT_TRUE(rig.trail.empty()) << "nothing before the drain";
+
+  moves.Drain(rig.console);
+
+  EXPECT_EQ(rig.trail, (Trail{"10 frame AC 25 26 0A 00 03 F3 0D", "10 store 3=12",
+                              "20 frame AC 25 26 0A 00 01 37 0D", "20 store 1=200"}));
+  EXPECT_TRUE(moves.Empty());
+  EXPECT_TRUE(moves.Submit(3, 12, &phone)) << "after a drain the next move asks again";
+  moves.Drain(rig.console);
+  EXPECT_EQ(rig.trail.size(), 4u) << "already there";
+}
+
+// A move that comes in while a drain applies the others (from an observer, say) waits for the
+// next drain, which it asks for.
+TEST(MoveCoalescer, MoveSubmittedDuringADrainWaitsForTheNext) {
+  ConsoleRig rig;
+  rig.console.Restore({.mark_after_break_index = -1});
+  rig.Restart();
+  MoveCoalescer moves;
+  struct Resubmit final : ConsoleObserver {
+    explicit Resubmit(MoveCoalescer& moves) : moves(moves) {}
+    void FaderMoved(int, int channel, int, const void*) override {
+      if (channel == 1) asked = moves.Submit(2, 0, nullptr);
+    }
+    MoveCoalescer& moves;
+    bool asked = false;
+  } observer(moves);
+  rig.console.AddObserver(&observer);
+
+  moves.Submit(1, 0, nullptr);
+  moves.Drain(rig.console);
+
+  EXPECT_TRUE(observer.asked);
+  EXPECT_EQ(rig.trail.size(), 2u) << "channel 1 only";
+  moves.Drain(rig.console);
+  EXPECT_EQ(rig.trail.back(), "0 store 2=0");
+}
+
+}  // namespace
