@@ -32,14 +32,13 @@ bool RemoteConsoleAdapter::IsPortOpen() const {
          !form_.ImageOn->isHidden();
 }
 
-// A failed store ends the operation with the error box, as it ends a mouse move; the move
-// itself (frame and faders) has happened by then.
-bool RemoteConsoleAdapter::MoveChannel(int channel, int position, const void* origin) {
-  bool on_page = false;
-  for (int i = 0; i < kFaders; ++i) on_page = on_page || console_.ChannelOf(i) == channel;
-  if (!on_page) return false;
-  RunHandler(&form_, [&] { console_.MoveChannel(channel, position, origin); });
-  return true;
+bool RemoteConsoleAdapter::SubmitMove(int channel, int position, const void* origin) {
+  return moves_.Submit(channel, position, origin);
+}
+
+// A failed store ends the drain with the error box, as it ends a mouse move.
+void RemoteConsoleAdapter::DrainMoves() {
+  RunHandler(&form_, [&] { moves_.Drain(console_); });
 }
 
 bool RemoteConsoleAdapter::ShowPage(int page, const void* origin) {

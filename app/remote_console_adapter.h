@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include "console/channel_console.h"
+#include "console/move_coalescer.h"
 #include "remote/remote_console.h"
 
 class TForm1;
@@ -23,7 +24,8 @@ class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private
   int Position(int fader_index) const override;
   bool IsPageAvailable(int page) const override;
   bool IsPortOpen() const override;
-  bool MoveChannel(int channel, int position, const void* origin) override;
+  bool SubmitMove(int channel, int position, const void* origin) override;
+  void DrainMoves() override;
   bool ShowPage(int page, const void* origin) override;
   void ClearAll(const void* origin) override;
   void SetObserver(RemoteConsoleObserver* observer) override;
@@ -36,5 +38,6 @@ class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private
 
   TForm1& form_;
   ChannelConsole& console_;
+  MoveCoalescer moves_;
   RemoteConsoleObserver* observer_ = nullptr;
 };

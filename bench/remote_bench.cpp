@@ -150,7 +150,8 @@ void MeasurePcToPhones(ConsoleRig& rig, PhoneSwarm& phones, int moves) {
   for (int i = 0; i < moves; ++i) {
     const long expected = phones.Received() + kPhones;
     const Clock::time_point start = Clock::now();
-    fader->SetPosition(fader->Position() == 50 ? 60 : 50);  // pacing, frame, store, then phones
+    fader->SetPosition(fader->Position() == 50 ? 60
+                                               : 50);  // phones told, then pacing, frame, store
     handler_ms.push_back(Milliseconds(Clock::now() - start));
     if (!PumpUntil([&] { return phones.Received() >= expected; })) {
       throw std::runtime_error("a PC move did not reach every phone");
@@ -161,7 +162,7 @@ void MeasurePcToPhones(ConsoleRig& rig, PhoneSwarm& phones, int moves) {
   const double median = Median(latency_ms);
   const double p99 = Percentile(latency_ms, 0.99);
   std::fprintf(stderr,
-               "PC to %d phones: %d moves; median %.3f ms p99 %.3f ms (with the pacing); the "
+               "PC to %d phones: %d moves; median %.3f ms p99 %.3f ms from the move; the "
                "window's handler alone median %.3f ms p99 %.3f ms\n",
                kPhones, moves, median, p99, Median(handler_ms), Percentile(handler_ms, 0.99));
   PrintRow(

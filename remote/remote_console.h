@@ -27,9 +27,12 @@ class RemoteConsole {
   virtual bool IsPageAvailable(int page) const = 0;
   virtual bool IsPortOpen() const = 0;
 
-  // As the mouse does it: pacing, the frame, the log line, the stored position. False when the
-  // channel is not on the page shown (nothing happens then).
-  virtual bool MoveChannel(int channel, int position, const void* origin) = 0;
+  // A phone's thumb sends far more positions than the line takes: each channel's latest one
+  // waits until DrainMoves, which the remote runs on its event loop whenever SubmitMove says so
+  // (true: nothing was waiting). DrainMoves moves each channel as the mouse does (pacing, the
+  // frame, the log line, the stored position); a channel no longer on the page shown is left.
+  virtual bool SubmitMove(int channel, int position, const void* origin) = 0;
+  virtual void DrainMoves() = 0;
   // False when the channel count does not allow the page (nothing happens then).
   virtual bool ShowPage(int page, const void* origin) = 0;
   virtual void ClearAll(const void* origin) = 0;

@@ -225,8 +225,9 @@ void RemoteServer::Receive(Phone* phone, const QString& text) {
     return;
   }
   if (const auto* move = std::get_if<MoveRequest>(&request)) {
-    if (moves_.Submit(move->channel, move->position, phone)) {
-      QMetaObject::invokeMethod(this, &RemoteServer::DrainMoves, Qt::QueuedConnection);
+    if (console_.SubmitMove(move->channel, move->position, phone)) {
+      QMetaObject::invokeMethod(
+          this, [this] { console_.DrainMoves(); }, Qt::QueuedConnection);
     }
   } else if (const auto* page = std::get_if<PageRequest>(&request)) {
     if (!console_.ShowPage(page->page, phone)) {
@@ -249,17 +250,6 @@ void RemoteServer::Refuse(Phone* phone) {
     Close(phone, kCloseFlood, QStringLiteral("refused"));
 }
 
-void RemoteServer::DrainMoves() {
-  moves_.Drain([this](int channel, int position, const void* origin) {
-    if (console_.MoveChannel(channel, position, origin)) return;
-    // The phone showed a page the PC has left: it is told what is shown now.
-    ++refused_;
-    for (const auto& phone : phones_) {
-      if (phone.get() == origin && phone->has_key) SendState(phone.get());
-    }
-  });
-}
-
 void RemoteServer::Close(Phone* phone, quint16 code, const QString& reason) {
   QWebSocket* socket = phone->socket.get();
   disconnect(socket, nullptr, this, nullptr);
@@ -273,7 +263,6 @@ void RemoteServer::Remove(Phone* phone) {
   if (found == phones_.end()) return;
   std::unique_ptr<Phone> leaving = std::move(*found);
   phones_.erase(found);
-  moves_.ForgetOrigin(leaving.get());
   disconnect(leaving->socket.get(), nullptr, this, nullptr);
   // Its signal may be what brought us here: the socket goes once the event loop is back.
   leaving->socket.release()->deleteLater();
@@ -311,9 +300,13 @@ void RemoteServer::SendState(Phone* phone) {
   phone->socket->sendTextMessage(QString::fromStdString(StateMessage(state)));
 }
 
+// Written out at once: the console tells of a move before it paces and sends it, and the phones
+// need not wait for that.
 void RemoteServer::Broadcast(const QString& message, const void* except) {
   for (const auto& phone : phones_) {
-    if (phone->has_key && phone.get() != except) phone->socket->sendTextMessage(message);
+    if (!phone->has_key || phone.get() == except) continue;
+    phone->socket->sendTextMessage(message);
+    phone->socket->flush();
   }
 }
 

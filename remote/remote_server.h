@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "remote/move_coalescer.h"
 #include "remote/remote_console.h"
 
 class QHttpServer;
@@ -88,7 +87,6 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   void Close(Phone* phone, quint16 code, const QString& reason);
   void Remove(Phone* phone);
   void CheckTimes();
-  void DrainMoves();
   void SendState(Phone* phone);
   void Broadcast(const QString& message, const void* except = nullptr);
   bool IsPhone(const void* origin) const;
@@ -100,7 +98,6 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   int port_ = 0;
   std::string key_;
   std::vector<std::unique_ptr<Phone>> phones_;
-  MoveCoalescer moves_;
   QTimer clock_;
   int refused_ = 0;
 };

@@ -115,6 +115,22 @@ TEST_F(RemoteSurfaceTest, APhoneMoveGoesTheMouseWayAndThePcReachesThePhone) {
   EXPECT_FALSE(log.join('\n').contains(QString::fromStdString(key)));
 }
 
+TEST_F(RemoteSurfaceTest, AThumbsBurstCoalescesAndItsLastPositionArrives) {
+  Store(kRemote, "端口", port_);
+  StartWithRemote(true);
+  Phone phone(port_);
+  ASSERT_TRUE(phone.Connect(Key()));
+  for (int position = 200; position >= 101; --position) {
+    phone.Send("move 1 " + std::to_string(position));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[0]->Position() == 101; }, kWatchdogMs));
+  const std::vector<ArrivedFrame> frames = AwaitFrames(1);
+  EXPECT_EQ(frames.back().raw, SetChannel(1, 255 - 101));
+  // Each frame is paced: a hundred of them would hold the line for a second.
+  EXPECT_LT(frames.size(), 100u);
+  EXPECT_EQ(StoredChannel(1), 101);
+}
+
 TEST_F(RemoteSurfaceTest, TheWindowsChoicesAreStoredAndANewKeyReplacesTheOld) {
   Store(kRemote, "端口", port_);
   StartWithRemote(false);
