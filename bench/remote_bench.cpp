@@ -165,11 +165,11 @@ void MeasurePcToPhones(ConsoleRig& rig, PhoneSwarm& phones, int moves) {
                "PC to %d phones: %d moves; median %.3f ms p99 %.3f ms from the move; the "
                "window's handler alone median %.3f ms p99 %.3f ms\n",
                kPhones, moves, median, p99, Median(handler_ms), Percentile(handler_ms, 0.99));
-  PrintRow(
-      {"Remote: PC move to the last of 8 phones, with 10 ms pacing (" + std::to_string(moves) + ")",
-       "median " + Fixed(median, 2) + " ms, p99 " + Fixed(p99, 2) + " ms",
-       "< " + Fixed(kPcToPhonesGoalMs, 0) + " ms (p99)", Fixed(p99 / kPcToPhonesGoalMs, 2),
-       Met(p99 < kPcToPhonesGoalMs)});
+  PrintRow({"Remote: PC move to the last of 8 phones, from the move at 10 ms pacing (" +
+                std::to_string(moves) + ")",
+            "median " + Fixed(median, 2) + " ms, p99 " + Fixed(p99, 2) + " ms",
+            "< " + Fixed(kPcToPhonesGoalMs, 0) + " ms (p99)", Fixed(p99 / kPcToPhonesGoalMs, 2),
+            Met(p99 < kPcToPhonesGoalMs)});
 }
 
 }  // namespace
