@@ -14,6 +14,7 @@
 #include "app/cjk_font_check.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
+#include "app/midi_setup.h"
 #include "app/remote_window.h"
 #include "app/single_console.h"
 #include "resources/artwork.h"
@@ -66,6 +67,7 @@ int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)
   TForm1 Form1(std::move(environment));
   if (created) created(Form1);
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
+  const MidiSetup midi(Form1);
   // Goes before Form1, whose faders and buttons it listens to.
   std::unique_ptr<RemoteWindow> remote;
   if (Form1.IniFile) {

@@ -16,6 +16,10 @@ inline constexpr char kLogOpenFailedPrefix[] = "打开串口失败︰";
 inline constexpr char kLogPortLostPrefix[] = "串口已断开︰";
 // Followed by the port name, then the system's reason: the open port kept failing.
 inline constexpr char kLogPortFailedPrefix[] = "串口出错︰";
+// Followed by the port name: the port that went away is back and open again.
+inline constexpr char kLogPortBackPrefix[] = "串口已恢复︰";
+// Followed by the port name, then the system's reason: it is back but does not open (yet).
+inline constexpr char kLogReopenFailedPrefix[] = "串口重连失败︰";
 
 // The baud selector's first item: picking it lets the user type any rate.
 inline constexpr char kEnterBaudRateItem[] = "输入";

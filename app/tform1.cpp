@@ -21,6 +21,8 @@
 #include "app/page_button.h"
 #include "app/window_placement.h"
 #include "resources/artwork.h"
+#include "serial/port_presence.h"
+#include "serial/reconnect_watch.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
 
@@ -140,6 +142,13 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     : QWidget(parent, kWindowFlags), environment_(std::move(environment)) {
   Comm1 = std::make_unique<SerialLink>();
   connect(Comm1.get(), &SerialLink::LinkFailed, this, &TForm1::Comm1LinkFailed);
+  reconnect_watch_ = std::make_unique<ReconnectWatch>(IsPortPresent);
+  connect(reconnect_watch_.get(), &ReconnectWatch::PortPresent, this, &TForm1::Comm1Reappeared);
+  connect(&line_restore_timer_, &QTimer::timeout, this, [this] {
+    RunHandler(this, [this] {
+      if (!console_.LineRestoreStep()) line_restore_timer_.stop();
+    });
+  });
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));

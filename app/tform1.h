@@ -5,7 +5,9 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -27,6 +29,7 @@ class EditableSelector;
 class Fader;
 class PageButton;
 class SerialLink;
+class ReconnectWatch;
 struct LinkFailure;
 class IniFile;
 
@@ -73,6 +76,8 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void Button2Click();
   // The open port went away or kept failing (told once per open).
   void Comm1LinkFailed(const LinkFailure& failure);
+  // The port that went away is there again: reopen it and put the box back as the screen shows.
+  void Comm1Reappeared();
   void ScrollBar1Change(Fader* sender);
   void RadioButton1Click(PageButton* sender);
 
@@ -158,6 +163,14 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   // The console's frames leave through SendFrame.
   void Send(const Bytes& frame) override;
 
+  // Ends the watching for a port that went away and any line restore under way.
+  void StopReconnecting();
+
   FormEnvironment environment_;
   bool formDestroyRun_ = false;
+  // Reopening a port that went away by itself (Config.ini can turn it off).
+  bool auto_reconnect_ = true;
+  std::unique_ptr<ReconnectWatch> reconnect_watch_;
+  QString reopen_failure_;     // the last reopen's reason, logged once
+  QTimer line_restore_timer_;  // one step of the line restore per pass of the event loop
 };

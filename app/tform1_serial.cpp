@@ -10,6 +10,7 @@
 #include "app/link_boxes.h"
 #include "app/link_texts.h"
 #include "app/tform1.h"
+#include "serial/reconnect_watch.h"
 #include "serial/send_frame.h"
 #include "serial/serial_link.h"
 #include "settings/whole_number.h"
@@ -36,6 +37,7 @@ void TForm1::BtnSwitchClick() {
   std::optional<QString> open_failure;
   try {
     if (BtnSwitch->text() != QString::fromUtf8(kCaptionOpenPort)) {
+      StopReconnecting();
       Comm1->Close();
       BtnSwitch->setText(QString::fromUtf8(kCaptionOpenPort));
       EnableSelectors(*this, true);
@@ -91,14 +93,50 @@ void TForm1::ComboBox10Change() { Comm1->SetStopBits(ComboBox10->ItemIndex()); }
 
 void TForm1::Button2Click() { ClearLog(*Memo1); }
 
+void TForm1::StopReconnecting() {
+  reconnect_watch_->Stop();
+  line_restore_timer_.stop();
+  console_.CancelLineRestore();
+}
+
 void TForm1::Comm1LinkFailed(const LinkFailure& failure) {
+  StopReconnecting();
   // The lamp tells the operator the box no longer hears the console. Caption and selectors
-  // stay: closing and opening again is the way back.
+  // stay: closing and opening again is the way back, and a device that went away (a cable
+  // pulled) is also watched for, to be reopened as soon as it is back. A line that keeps failing
+  // while its device stays would only fail again.
   ImageOn->hide();
   ImageOff->show();
   AppendLogLine(*Memo1, failure.fault == LinkFault::kDeviceGone
                             ? PortLine(kLogPortLostPrefix, failure.port_name)
                             : PortLine(kLogPortFailedPrefix, failure.port_name, failure.reason));
+  if (auto_reconnect_ && failure.fault == LinkFault::kDeviceGone) {
+    reopen_failure_.clear();
+    reconnect_watch_->Start(Comm1->CommName());
+  }
+}
+
+void TForm1::Comm1Reappeared() {
+  try {
+    Comm1->Close();  // what is left of the open that failed
+    Comm1->Open();   // with the settings it had: the selectors are locked while open
+  } catch (const std::exception& failure) {
+    // Back but busy, or refusing the settings: said once, and the watch tries again.
+    const QString reason = QString::fromUtf8(failure.what());
+    if (reason != reopen_failure_) {
+      reopen_failure_ = reason;
+      AppendLogLine(*Memo1, PortLine(kLogReopenFailedPrefix, Comm1->CommName(), reason));
+    }
+    return;
+  }
+  reconnect_watch_->Stop();
+  ImageOff->hide();
+  ImageOn->show();
+  AppendLogLine(*Memo1, PortLine(kLogPortBackPrefix, Comm1->CommName()));
+  // The box may have lost its power: what the screen shows goes out again, step by step, with
+  // the window working in between.
+  console_.BeginLineRestore();
+  line_restore_timer_.start(0);
 }
 
 void TForm1::SendFrame(const Bytes& frame) {

@@ -25,6 +25,32 @@ int ChannelConsole::PacingDelayMs() const { return ::PacingDelayMs(mark_after_br
 
 void ChannelConsole::Pace() { clock_.Wait(PacingDelayMs()); }
 
+// The page shown counts as the faders stand (a store that failed leaves the file behind them);
+// every other channel as stored.
+void ChannelConsole::BeginLineRestore() {
+  line_restore_.emplace(
+      LineRestore::Selections{channel_count_index_, break_index_, mark_after_break_index_},
+      [this](int channel) {
+        const int first = ::ChannelOf(current_page_, 0);
+        if (channel >= first && channel < first + channel_layout::kFadersPerPage) {
+          return positions_[static_cast<std::size_t>(channel - first)];
+        }
+        return store_.ReadPosition(channel);
+      });
+}
+
+bool ChannelConsole::LineRestoreStep() {
+  if (!line_restore_) return false;
+  const std::optional<Bytes> frame = line_restore_->Next();
+  if (!frame) {
+    line_restore_.reset();
+    return false;
+  }
+  Pace();
+  sink_.Send(*frame);
+  return true;
+}
+
 // Over a copy: an observer may add or remove observers while it is told.
 template <typename Message>
 void ChannelConsole::Tell(Message message) {

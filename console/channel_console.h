@@ -7,9 +7,11 @@
 
 #include <array>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "console/channel_layout.h"
+#include "console/line_restore.h"
 #include "protocol/hex.h"
 
 class PacingClock;
@@ -94,6 +96,15 @@ class ChannelConsole {
   // The pages the channel count allows (start-up's last step before the port opens).
   void ApplyPageAvailability();
 
+  // After the line came back (a box that may have lost power): puts the box back as the screen
+  // shows it, one paced frame per step (LineRestore), so that the surface can let the operator
+  // work between steps. Beginning again starts over.
+  void BeginLineRestore();
+  // Paces and sends the restore's next frame; false, with nothing sent, once it is over or when
+  // none is under way.
+  bool LineRestoreStep();
+  void CancelLineRestore() { line_restore_.reset(); }
+
   int CurrentPage() const { return current_page_; }
   // The page shown, for the window's CurrentPage.
   const int& CurrentPageRef() const { return current_page_; }
@@ -133,4 +144,6 @@ class ChannelConsole {
 
   bool deferring_ = false;
   std::exception_ptr deferred_failure_;
+
+  std::optional<LineRestore> line_restore_;
 };

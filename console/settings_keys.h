@@ -12,6 +12,9 @@ inline constexpr std::string_view kBaudIndex = "波特率";
 // empty otherwise. A file without them reads as one whose selectors hold nothing typed.
 inline constexpr std::string_view kPortName = "串口名称";
 inline constexpr std::string_view kTypedBaudRate = "自定波特率";
+// 0 keeps a line that went away closed until the operator acts; a file without it (or any
+// other value) reopens the port by itself once it is there again.
+inline constexpr std::string_view kAutoReconnect = "自动重连";
 
 inline constexpr std::string_view kDmxConnect = "DMXConnect";
 inline constexpr std::string_view kChannelCountIndex = "通道数";

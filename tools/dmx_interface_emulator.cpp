@@ -1,6 +1,7 @@
 // Stands in for the DMX interface box: opens a pseudo-terminal, links it under a name that stays
 // the same from run to run, decodes every frame the console sends and shows what the box would
-// hold. Runs until Ctrl-C, SIGTERM or (in the live view) q.
+// hold. Runs until Ctrl-C, SIGTERM or (in the live view) q. The live view's u, or SIGUSR1,
+// pulls the plug and puts it back after a pause: a new device under the same link, dark.
 //
 //   dmx-interface-emulator          live view (ncurses)
 //   dmx-interface-emulator --log    first line: the device; then one line per frame:
@@ -44,13 +45,14 @@ double Seconds(Clock::time_point time) {
   return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
 
-// SIGINT and SIGTERM arrive through a descriptor, so the main loop's poll sees them and the
-// terminal is given back in order. -1 when that cannot be set up.
+// SIGINT, SIGTERM and SIGUSR1 arrive through a descriptor, so the main loop's poll sees them and
+// the terminal is given back in order. -1 when that cannot be set up.
 int OpenSignalDescriptor() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);  // pulls the plug and puts it back, for scripts and tests
   if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
   return signalfd(-1, &signals, SFD_CLOEXEC);
 }
@@ -64,6 +66,8 @@ int Usage(std::FILE* out) {
       "the console sends to it. Type the port it names into the console's port selector.\n"
       "  --log         one line per frame (monotonic seconds, bytes, meaning) instead of the\n"
       "                live view; the first line names the device\n"
+      "  u (live view) or SIGUSR1 pulls the plug and puts it back 2 s later: a new device\n"
+      "                under the same link, starting dark\n"
       "  --link PATH   the port's name, a link to the device made at start and removed at the\n"
       "                end (default %s)\n",
       DeviceLink::DefaultPath().c_str());
@@ -114,6 +118,17 @@ class Emulator {
 
   const InterfaceState& state() const { return state_; }
 
+  // What the box puts on its line: as many slots as its channel count.
+  void ForwardUniverse() {
+    const int count = state_.channel_count().value_or(InterfaceState::kChannels);
+    slots_.resize(static_cast<std::size_t>(count));
+    for (int channel = 1; channel <= count; ++channel) {
+      slots_[static_cast<std::size_t>(channel - 1)] =
+          static_cast<std::uint8_t>(state_.Level(channel));
+    }
+    sink_.Forward(slots_);
+  }
+
   LineCounts Counts(Clock::time_point now) {
     LineCounts counts;
     counts.frames = decoder_.frames();
@@ -126,17 +141,6 @@ class Emulator {
   }
 
  private:
-  // What the box puts on its line: as many slots as its channel count.
-  void ForwardUniverse() {
-    const int count = state_.channel_count().value_or(InterfaceState::kChannels);
-    slots_.resize(static_cast<std::size_t>(count));
-    for (int channel = 1; channel <= count; ++channel) {
-      slots_[static_cast<std::size_t>(channel - 1)] =
-          static_cast<std::uint8_t>(state_.Level(channel));
-    }
-    sink_.Forward(slots_);
-  }
-
   PseudoTerminal& line_;
   bool log_;
   FrameDecoder decoder_;
@@ -146,50 +150,109 @@ class Emulator {
   std::vector<std::uint8_t> slots_;
 };
 
+// The box's end of the line and the link the console opens it by. Pulling the plug closes
+// both, as a USB adapter pulled out takes its device away; putting it back makes a new device
+// under the same link, with a box that starts dark as one that lost power does.
+struct Plug {
+  std::unique_ptr<PseudoTerminal> line;
+  std::unique_ptr<DeviceLink> link;
+  std::unique_ptr<Emulator> emulator;
+
+  void PutIn(const std::string& link_path, bool log, UniverseSink& sink) {
+    line = std::make_unique<PseudoTerminal>();
+    link = std::make_unique<DeviceLink>(link_path, line->path());
+    emulator = std::make_unique<Emulator>(*line, log, sink);
+  }
+  void Pull() {
+    emulator.reset();
+    link.reset();
+    line.reset();
+  }
+};
+
+constexpr std::chrono::seconds kUnpluggedFor{2};
+
 int Run(bool log, const std::string& link_path, const OlaOptions& ola) {
   const int signal_fd = OpenSignalDescriptor();
   if (signal_fd < 0) {
     std::perror("dmx-interface-emulator: signalfd");
     return 1;
   }
-  PseudoTerminal line;
-  const DeviceLink link(link_path, line.path());
   const std::unique_ptr<UniverseSink> sink =
       StartUniverseSink(ola, [log](const std::string& notice) {
         // The live view shows the state itself; text on stderr would tear it.
         if (log) std::fprintf(stderr, "dmx-interface-emulator: %s\n", notice.c_str());
       });
-  Emulator emulator(line, log, *sink);
+  Plug plug;
+  plug.PutIn(link_path, log, *sink);
   std::unique_ptr<EmulatorView> view;
+  const auto device_name = [&] { return plug.link->path() + " (" + plug.line->path() + ")"; };
   if (log) {
-    std::printf("%s\n", line.path().c_str());
+    std::printf("%s\n", plug.line->path().c_str());
     std::fflush(stdout);
   } else {
-    std::printf("Port: %s\n", link.path().c_str());
-    view = std::make_unique<EmulatorView>(link.path() + " (" + line.path() + ")");
+    std::printf("Port: %s\n", plug.link->path().c_str());
+    view = std::make_unique<EmulatorView>(device_name());
   }
 
+  // Set while the plug is out: when it goes back in.
+  std::optional<Clock::time_point> back_at;
+  const auto pull_plug = [&] {
+    if (back_at) return;
+    plug.Pull();
+    back_at = Clock::now() + kUnpluggedFor;
+    if (log) {
+      std::printf("%.6f unplugged\n", Seconds(Clock::now()));
+      std::fflush(stdout);
+    }
+  };
+
   Clock::time_point last_draw{};
+  InterfaceState dark;
   for (;;) {
-    pollfd descriptors[] = {{line.interface_fd(), POLLIN, 0},
+    if (back_at && Clock::now() >= *back_at) {
+      back_at.reset();
+      plug.PutIn(link_path, log, *sink);
+      plug.emulator->ForwardUniverse();  // the lights go dark with the box
+      if (view) view->SetPortPath(device_name());
+      if (log) {
+        std::printf("%.6f plugged in %s\n", Seconds(Clock::now()), plug.line->path().c_str());
+        std::fflush(stdout);
+      }
+    }
+    pollfd descriptors[] = {{plug.line ? plug.line->interface_fd() : -1, POLLIN, 0},
                             {signal_fd, POLLIN, 0},
                             {view ? STDIN_FILENO : -1, POLLIN, 0}};
     const int ready = ::poll(descriptors, 3, static_cast<int>(kRedrawInterval.count()));
     if (ready < 0 && errno != EINTR) break;
-    if (descriptors[1].revents & POLLIN) break;
-    if ((descriptors[0].revents & POLLIN) && !emulator.TakeWhatArrived()) break;
+    if (descriptors[1].revents & POLLIN) {
+      signalfd_siginfo signal{};
+      if (::read(signal_fd, &signal, sizeof signal) != sizeof signal) break;
+      if (signal.ssi_signo != SIGUSR1) break;
+      pull_plug();
+      continue;
+    }
+    if ((descriptors[0].revents & POLLIN) && !plug.emulator->TakeWhatArrived()) break;
     if (view) {
-      if (!view->HandleKeys()) break;
+      const EmulatorView::Request request = view->HandleKeys();
+      if (request == EmulatorView::Request::kQuit) break;
+      if (request == EmulatorView::Request::kPullPlug) pull_plug();
       const Clock::time_point now = Clock::now();
       if (now - last_draw >= kRedrawInterval) {
-        view->Draw(emulator.state(), emulator.Counts(now), now);
+        LineCounts counts;
+        if (plug.emulator) {
+          counts = plug.emulator->Counts(now);
+        } else {
+          counts.unplugged = true;
+        }
+        view->Draw(plug.emulator ? plug.emulator->state() : dark, counts, now);
         last_draw = now;
       }
     }
   }
   view.reset();
   ::close(signal_fd);
-  if (!log) std::printf("Port %s closed.\n", link.path().c_str());
+  if (!log) std::printf("Port %s closed.\n", link_path.c_str());
   return 0;
 }
 

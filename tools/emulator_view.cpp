@@ -41,13 +41,18 @@ EmulatorView::EmulatorView(std::string port_path) : port_path_(std::move(port_pa
 
 EmulatorView::~EmulatorView() { endwin(); }
 
-bool EmulatorView::HandleKeys() {
+EmulatorView::Request EmulatorView::HandleKeys() {
   const int visible_rows = std::max(1, LINES - kHeaderLines);
+  Request request = Request::kNone;
   for (int key = getch(); key != ERR; key = getch()) {
     switch (key) {
       case 'q':
       case 'Q':
-        return false;
+        return Request::kQuit;
+      case 'u':
+      case 'U':
+        request = Request::kPullPlug;
+        break;
       case KEY_UP:
         --first_row_;
         break;
@@ -68,13 +73,17 @@ bool EmulatorView::HandleKeys() {
     }
   }
   first_row_ = std::clamp(first_row_, 0, std::max(0, kRows - visible_rows));
-  return true;
+  return request;
 }
 
 void EmulatorView::Draw(const InterfaceState& state, const LineCounts& counts,
                         Clock::time_point now) {
   erase();
-  PrintLine(0, "DMX interface emulator on %s   q: quit", port_path_.c_str());
+  if (counts.unplugged) {
+    PrintLine(0, "DMX interface emulator: unplugged, back in a moment   q: quit");
+  } else {
+    PrintLine(0, "DMX interface emulator on %s   q: quit  u: unplug", port_path_.c_str());
+  }
   PrintLine(1, "Channels: %-5s  Break: %-8s  Mark after break: %-8s",
             OrUnknown(state.channel_count(), "").c_str(),
             OrUnknown(state.break_us(), " us").c_str(),

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "tools/interface_state.h"
 
@@ -15,7 +16,8 @@ struct LineCounts {
   std::size_t skipped_bytes = 0;  // garbage and the bytes of bad frames
   std::size_t bad_frames = 0;     // unknown command or missing terminator
   std::size_t rejected_frames = 0;
-  std::string ola;  // state of the forwarding to olad; empty when it is off
+  std::string ola;         // state of the forwarding to olad; empty when it is off
+  bool unplugged = false;  // the plug is pulled: no device until it is put back
 };
 
 class EmulatorView {
@@ -29,8 +31,12 @@ class EmulatorView {
   EmulatorView(const EmulatorView&) = delete;
   EmulatorView& operator=(const EmulatorView&) = delete;
 
-  // Takes the keys typed so far (arrows and page keys scroll the grid); false once q is typed.
-  bool HandleKeys();
+  enum class Request { kNone, kQuit, kPullPlug };
+  // Takes the keys typed so far (arrows and page keys scroll the grid); what the last of q
+  // (quit) and u (pull the plug and put it back) asked for.
+  Request HandleKeys();
+  // The device changes each time the plug is put back.
+  void SetPortPath(std::string port_path) { port_path_ = std::move(port_path); }
   // Redraws everything; levels that changed within the last second stand out.
   void Draw(const InterfaceState& state, const LineCounts& counts, Clock::time_point now);
 

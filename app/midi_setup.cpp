@@ -1,0 +1,140 @@
+#include "app/midi_setup.h"
+
+#include <QKeySequence>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <string>
+#include <vector>
+
+#include "app/activity_log.h"
+#include "app/handler_guard.h"
+#include "app/midi_settings_window.h"
+#include "app/midi_texts.h"
+#include "app/tform1.h"
+#include "midi/mapping_text.h"
+#include "settings/ini_file.h"
+
+namespace {
+
+std::optional<std::string> ReadMidi(const IniFile& file, std::string_view key) {
+  return file.ReadString(midi_keys::kSection, key);
+}
+
+}  // namespace
+
+MidiSetup::MidiSetup(TForm1& form, MidiLink::Api api)
+    : form_(form), link_(api), adapter_(form), surface_(adapter_, link_, link_.Inbox(), {}) {
+  adapter_.SetSurface(&surface_);
+  connect(&link_, &MidiLink::MessagesWaiting, this,
+          [this] { RunHandler(&form_, [this] { surface_.Drain(); }); });
+  connect(&link_, &MidiLink::DeviceLost, this,
+          [this](const QString& name) { Log(kLogMidiLost, name); });
+  connect(&link_, &MidiLink::DeviceFound, this,
+          [this](const QString& name) { Log(kLogMidiConnected, name); });
+  connect(&link_, &MidiLink::OutputOpened, this, [this] { surface_.SendState(); });
+  surface_.learnt = [this](MappingTarget, ControlId) {
+    Store();
+    if (window_) {
+      window_->ShowMapping(surface_.Mapping());
+      window_->ShowLearning(std::nullopt);
+    }
+  };
+  shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &form_);
+  connect(shortcut_, &QShortcut::activated, this, &MidiSetup::OpenWindow);
+  ReadSettings();
+}
+
+MidiSetup::~MidiSetup() {
+  adapter_.SetSurface(nullptr);
+  delete shortcut_;
+}
+
+void MidiSetup::ReadSettings() {
+  if (!form_.IniFile) return;
+  const IniFile& file = *form_.IniFile;
+  surface_.SetMapping(
+      MappingFromEntries([&file](std::string_view key) { return ReadMidi(file, key); }));
+  const QString input =
+      QString::fromStdString(ReadMidi(file, midi_keys::kInputDevice).value_or(""));
+  const QString output =
+      QString::fromStdString(ReadMidi(file, midi_keys::kOutputDevice).value_or(""));
+  if (input.isEmpty() && output.isEmpty()) return;
+  link_.Select(input, output);
+  // Not there now: said once; it is opened when it appears.
+  if (!input.isEmpty() && !link_.InputOpen()) {
+    Log(kLogMidiMissing, input);
+  } else if (!output.isEmpty() && !link_.OutputOpen()) {
+    Log(kLogMidiMissing, output);
+  }
+}
+
+void MidiSetup::Store() {
+  if (!form_.IniFile) return;
+  const std::vector<std::pair<std::string, std::string>> entries =
+      MappingEntries(surface_.Mapping());
+  std::vector<IniFile::Setting> settings = {
+      {midi_keys::kSection, midi_keys::kInputDevice, link_.Input().toStdString()},
+      {midi_keys::kSection, midi_keys::kOutputDevice, link_.Output().toStdString()},
+  };
+  for (const auto& [key, text] : entries) settings.push_back({midi_keys::kSection, key, text});
+  form_.IniFile->WriteSettings(settings);
+}
+
+void MidiSetup::Choose(const QString& input, const QString& output) {
+  link_.Select(input, output);
+  Store();
+  RefreshWindow();
+}
+
+void MidiSetup::ChangeMapping(const MidiMapping& mapping) {
+  surface_.StopLearning();
+  surface_.SetMapping(mapping);
+  Store();
+  surface_.SendState();
+  RefreshWindow();
+}
+
+void MidiSetup::OpenWindow() {
+  if (!window_) {
+    window_ = std::make_unique<MidiSettingsWindow>(&form_);
+    MidiSettingsWindow* window = window_.get();
+    connect(window, &MidiSettingsWindow::InputChosen, this, [this](const QString& name) {
+      RunHandler(&form_, [&] { Choose(name, link_.Output()); });
+    });
+    connect(window, &MidiSettingsWindow::OutputChosen, this, [this](const QString& name) {
+      RunHandler(&form_, [&] { Choose(link_.Input(), name); });
+    });
+    connect(window, &MidiSettingsWindow::RefreshAsked, this, &MidiSetup::RefreshWindow);
+    connect(window, &MidiSettingsWindow::LearnAsked, this, [this](MappingTarget target) {
+      surface_.StartLearning(target);
+      window_->ShowLearning(target);
+    });
+    connect(window, &MidiSettingsWindow::UnbindAsked, this, [this](MappingTarget target) {
+      MidiMapping mapping = surface_.Mapping();
+      mapping.Unbind(target);
+      RunHandler(&form_, [&] { ChangeMapping(mapping); });
+    });
+    connect(window, &MidiSettingsWindow::Hidden, this, [this] {
+      surface_.StopLearning();
+      window_->ShowLearning(std::nullopt);
+    });
+    connect(window, &MidiSettingsWindow::DefaultsAsked, this,
+            [this] { RunHandler(&form_, [&] { ChangeMapping(MidiMapping::Default()); }); });
+  }
+  RefreshWindow();
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void MidiSetup::RefreshWindow() {
+  if (!window_) return;
+  window_->ShowPorts(link_.Inputs(), link_.Outputs(), link_.Input(), link_.Output(),
+                     link_.Problem());
+  window_->ShowMapping(surface_.Mapping());
+  window_->ShowLearning(surface_.Learning());
+}
+
+void MidiSetup::Log(const char* prefix, const QString& name) {
+  AppendLogLine(*form_.Memo1, QString::fromUtf8(prefix) + name);
+}

@@ -1,0 +1,72 @@
+// Any bytes from a MIDI device, in any split, against the surface's rules: nothing may crash,
+// hang or ask the console for a fader, position or page out of range. The input's first byte
+// picks a learn target (or none), the next splits the rest into messages.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "midi/mapping_text.h"
+#include "midi/midi_surface.h"
+
+namespace {
+
+class CheckingConsole : public MidiConsole {
+ public:
+  int CurrentPage() const override { return page_; }
+  int Position(int fader_index) const override { return positions_[Check(fader_index, 16)]; }
+  bool IsPageAvailable(int page) const override { return page >= 0 && page < 16; }
+  void MoveFader(int fader_index, int position, const void* origin) override {
+    Check(position, 256);
+    positions_[Check(fader_index, 16)] = position;
+    surface->FaderMoved(fader_index, position, origin);
+  }
+  void ShowPage(int page, const void*) override {
+    if (!IsPageAvailable(page)) std::abort();
+    page_ = page;
+    surface->PageShown(page);
+  }
+  MidiSurface* surface = nullptr;
+
+ private:
+  static int Check(int value, int end) {
+    if (value < 0 || value >= end) std::abort();
+    return value;
+  }
+  int page_ = 0;
+  int positions_[16] = {};
+};
+
+class CheckingSender : public MidiSender {
+ public:
+  void Send(const MidiBytes& message) override {
+    if (message.size() != 3 || (message[0] & 0x80) == 0 || message[1] > 127 || message[2] > 127) {
+      std::abort();
+    }
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  CheckingConsole console;
+  CheckingSender sender;
+  MidiInbox inbox;
+  MidiSurface surface(console, sender, inbox, MidiMapping::Default());
+  console.surface = &surface;
+  const std::vector<MappingTarget> targets = AllTargets();
+  if (data[0] < targets.size()) surface.StartLearning(targets[data[0]]);
+  const std::size_t chunk = data[1] % 8 + 1;
+  for (std::size_t at = 2; at < size; at += chunk) {
+    const std::size_t end = at + chunk < size ? at + chunk : size;
+    inbox.Push(MidiBytes(data + at, data + end));
+    if (data[at] == 0xF4) surface.Drain();  // drains in the middle too
+  }
+  surface.Drain();
+  surface.SendState();
+  // The same bytes as a stored control.
+  (void)ParseControlText(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

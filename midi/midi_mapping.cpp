@@ -1,0 +1,130 @@
+#include "midi/midi_mapping.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "midi/fader_scale.h"
+
+namespace {
+
+constexpr int kPressed = 64;
+
+bool IsPress(const MidiMessage& message) {
+  return message.kind == MidiMessage::Kind::kNoteOn ||
+         (message.kind == MidiMessage::Kind::kControlChange && message.value >= kPressed);
+}
+
+ControlId ControlOfMessage(const MidiMessage& message) {
+  return {message.kind == MidiMessage::Kind::kControlChange ? ControlId::Kind::kControlChange
+                                                            : ControlId::Kind::kNote,
+          message.channel, message.number};
+}
+
+}  // namespace
+
+bool MappingTarget::IsValid() const {
+  switch (kind) {
+    case Kind::kFader:
+      return index >= 0 && index < MidiMapping::kFaders;
+    case Kind::kPage:
+      return index >= 0 && index < MidiMapping::kPages;
+    default:
+      return index == 0;
+  }
+}
+
+MidiMapping MidiMapping::Default(int channel, int first_controller) {
+  MidiMapping mapping;
+  const int ch = std::clamp(channel, 0, 15);
+  const int first = std::clamp(first_controller, 0, 127 - (kFaders - 1));
+  for (int i = 0; i < kFaders; ++i) {
+    mapping.faders_[i] = ControlId{ControlId::Kind::kControlChange, ch, first + i};
+  }
+  mapping.previous_page_ = ControlId{ControlId::Kind::kNote, ch, kDefaultPreviousNote};
+  mapping.next_page_ = ControlId{ControlId::Kind::kNote, ch, kDefaultNextNote};
+  return mapping;
+}
+
+std::optional<ControlId>* MidiMapping::Slot(MappingTarget target) {
+  return const_cast<std::optional<ControlId>*>(std::as_const(*this).Slot(target));
+}
+
+const std::optional<ControlId>* MidiMapping::Slot(MappingTarget target) const {
+  if (!target.IsValid()) return nullptr;
+  switch (target.kind) {
+    case MappingTarget::Kind::kFader:
+      return &faders_[target.index];
+    case MappingTarget::Kind::kPreviousPage:
+      return &previous_page_;
+    case MappingTarget::Kind::kNextPage:
+      return &next_page_;
+    case MappingTarget::Kind::kPage:
+      return &pages_[target.index];
+  }
+  return nullptr;
+}
+
+std::optional<ControlId> MidiMapping::ControlOf(MappingTarget target) const {
+  const std::optional<ControlId>* slot = Slot(target);
+  return slot != nullptr ? *slot : std::nullopt;
+}
+
+std::optional<MappingTarget> MidiMapping::TargetOf(ControlId control) const {
+  for (int i = 0; i < kFaders; ++i) {
+    if (faders_[i] == control) return MappingTarget{MappingTarget::Kind::kFader, i};
+  }
+  if (previous_page_ == control) return MappingTarget{MappingTarget::Kind::kPreviousPage, 0};
+  if (next_page_ == control) return MappingTarget{MappingTarget::Kind::kNextPage, 0};
+  for (int p = 0; p < kPages; ++p) {
+    if (pages_[p] == control) return MappingTarget{MappingTarget::Kind::kPage, p};
+  }
+  return std::nullopt;
+}
+
+bool MidiMapping::Bind(MappingTarget target, ControlId control) {
+  std::optional<ControlId>* slot = Slot(target);
+  if (slot == nullptr || control.channel < 0 || control.channel > 15 || control.number < 0 ||
+      control.number > 127) {
+    return false;
+  }
+  if (target.kind == MappingTarget::Kind::kFader &&
+      control.kind != ControlId::Kind::kControlChange) {
+    return false;
+  }
+  if (const std::optional<MappingTarget> before = TargetOf(control)) Unbind(*before);
+  *slot = control;
+  return true;
+}
+
+void MidiMapping::Unbind(MappingTarget target) {
+  if (std::optional<ControlId>* slot = Slot(target)) slot->reset();
+}
+
+std::optional<MidiAction> MidiMapping::ActionOf(const MidiMessage& message) const {
+  if (message.kind == MidiMessage::Kind::kNoteOff) return std::nullopt;
+  const std::optional<MappingTarget> target = TargetOf(ControlOfMessage(message));
+  if (!target) return std::nullopt;
+  if (target->kind == MappingTarget::Kind::kFader) {
+    return MidiAction{MidiAction::Kind::kMoveFader, target->index,
+                      PositionOfMidiValue(message.value)};
+  }
+  if (!IsPress(message)) return std::nullopt;
+  switch (target->kind) {
+    case MappingTarget::Kind::kPreviousPage:
+      return MidiAction{MidiAction::Kind::kPreviousPage, 0, 0};
+    case MappingTarget::Kind::kNextPage:
+      return MidiAction{MidiAction::Kind::kNextPage, 0, 0};
+    default:
+      return MidiAction{MidiAction::Kind::kShowPage, target->index, 0};
+  }
+}
+
+std::optional<ControlId> LearntControl(MappingTarget target, const MidiMessage& message) {
+  if (!target.IsValid()) return std::nullopt;
+  if (target.kind == MappingTarget::Kind::kFader) {
+    if (message.kind != MidiMessage::Kind::kControlChange) return std::nullopt;
+    return ControlOfMessage(message);
+  }
+  if (!IsPress(message)) return std::nullopt;
+  return ControlOfMessage(message);
+}

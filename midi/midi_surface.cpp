@@ -1,0 +1,144 @@
+#include "midi/midi_surface.h"
+
+#include <utility>
+
+#include "midi/fader_scale.h"
+
+namespace {
+
+constexpr int kLightOn = 127;
+constexpr int kLightOff = 0;
+
+}  // namespace
+
+MidiSurface::MidiSurface(MidiConsole& console, MidiSender& sender, MidiInbox& inbox,
+                         MidiMapping mapping)
+    : console_(console), sender_(sender), inbox_(inbox), mapping_(std::move(mapping)) {
+  device_values_.fill(-1);
+}
+
+void MidiSurface::SetMapping(MidiMapping mapping) {
+  mapping_ = std::move(mapping);
+  ForgetDeviceState();
+}
+
+void MidiSurface::StartLearning(MappingTarget target) {
+  learning_ = target.IsValid() ? std::optional(target) : std::nullopt;
+}
+
+void MidiSurface::StopLearning() { learning_.reset(); }
+
+void MidiSurface::Drain() {
+  if (draining_) return;
+  draining_ = true;
+  try {
+    for (;;) {
+      TakeInbox();
+      const std::optional<MidiAction> next = pending_.TakeNext();
+      if (!next) break;
+      Apply(*next);
+    }
+  } catch (...) {
+    draining_ = false;
+    throw;
+  }
+  draining_ = false;
+}
+
+void MidiSurface::TakeInbox() {
+  for (const MidiBytes& bytes : inbox_.TakeAll()) {
+    for (const MidiMessage& message : parser_.Feed(bytes)) Handle(message);
+  }
+}
+
+void MidiSurface::Handle(const MidiMessage& message) {
+  if (learning_) {
+    if (const std::optional<ControlId> control = LearntControl(*learning_, message)) {
+      const MappingTarget target = *learning_;
+      learning_.reset();
+      mapping_.Bind(target, *control);
+      ForgetDeviceState();
+      if (learnt) learnt(target, *control);
+    }
+    return;
+  }
+  const std::optional<MidiAction> action = mapping_.ActionOf(message);
+  if (!action) return;
+  if (action->kind == MidiAction::Kind::kMoveFader) device_values_[action->index] = message.value;
+  pending_.Submit(*action);
+}
+
+void MidiSurface::Apply(const MidiAction& action) {
+  switch (action.kind) {
+    case MidiAction::Kind::kMoveFader:
+      console_.MoveFader(action.index, action.position, this);
+      return;
+    case MidiAction::Kind::kShowPage:
+      if (console_.IsPageAvailable(action.index) && action.index != console_.CurrentPage()) {
+        console_.ShowPage(action.index, this);
+      }
+      return;
+    case MidiAction::Kind::kPreviousPage:
+    case MidiAction::Kind::kNextPage: {
+      const int page = StepPage(action.kind == MidiAction::Kind::kNextPage ? 1 : -1);
+      if (page >= 0) console_.ShowPage(page, this);
+      return;
+    }
+  }
+}
+
+// The nearest page in direction that may be shown; -1 when there is none (no wrapping: a step
+// past the last page does nothing, as on the strip).
+int MidiSurface::StepPage(int direction) const {
+  for (int page = console_.CurrentPage() + direction; page >= 0 && page < MidiMapping::kPages;
+       page += direction) {
+    if (console_.IsPageAvailable(page)) return page;
+  }
+  return -1;
+}
+
+void MidiSurface::FaderMoved(int fader_index, int position, const void* origin) {
+  if (fader_index < 0 || fader_index >= MidiMapping::kFaders) return;
+  if (origin == this) return;  // the device is where it put the fader
+  SendFader(fader_index, position, false);
+}
+
+void MidiSurface::PageShown(int page) {
+  if (page == lit_page_) return;
+  if (lit_page_ >= 0) SendPageLight(lit_page_, false);
+  lit_page_ = page;
+  SendPageLight(page, true);
+}
+
+void MidiSurface::SendState() {
+  ForgetDeviceState();
+  for (int i = 0; i < MidiMapping::kFaders; ++i) SendFader(i, console_.Position(i), true);
+  PageShown(console_.CurrentPage());
+}
+
+void MidiSurface::ForgetDeviceState() {
+  device_values_.fill(-1);
+  lit_page_ = -1;
+}
+
+// Several positions share a MIDI value: a position whose value the device already shows sends
+// nothing.
+void MidiSurface::SendFader(int fader_index, int position, bool always) {
+  const std::optional<ControlId> control =
+      mapping_.ControlOf({MappingTarget::Kind::kFader, fader_index});
+  if (!control) return;
+  const int value = MidiValueOfPosition(position);
+  if (!always && device_values_[fader_index] == value) return;
+  device_values_[fader_index] = value;
+  sender_.Send(
+      BytesOf({MidiMessage::Kind::kControlChange, control->channel, control->number, value}));
+}
+
+void MidiSurface::SendPageLight(int page, bool lit) {
+  const std::optional<ControlId> control = mapping_.ControlOf({MappingTarget::Kind::kPage, page});
+  if (!control) return;
+  const MidiMessage::Kind kind = control->kind == ControlId::Kind::kNote
+                                     ? MidiMessage::Kind::kNoteOn
+                                     : MidiMessage::Kind::kControlChange;
+  sender_.Send(BytesOf({kind, control->channel, control->number, lit ? kLightOn : kLightOff}));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A MIDI device as one more surface of the console. Messages the driver delivered are mapped
+// to fader moves and page switches, coalesced per fader while the console is busy with a paced
+// frame, and applied through the console as the mouse would apply them. Changes made by any
+// other surface come back as feedback: the fader's control change (motorised faders follow) and
+// the page buttons' lights. Runs on the window's thread.
+
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "midi/message_parser.h"
+#include "midi/midi_console.h"
+#include "midi/midi_inbox.h"
+#include "midi/midi_mapping.h"
+#include "midi/move_coalescer.h"
+
+class MidiSurface {
+ public:
+  MidiSurface(MidiConsole& console, MidiSender& sender, MidiInbox& inbox, MidiMapping mapping);
+
+  const MidiMapping& Mapping() const { return mapping_; }
+  void SetMapping(MidiMapping mapping);
+
+  // Learning: the next fitting message binds its control to target instead of acting.
+  void StartLearning(MappingTarget target);
+  void StopLearning();
+  std::optional<MappingTarget> Learning() const { return learning_; }
+  // Told after a control was learnt (the mapping then holds it).
+  std::function<void(MappingTarget, ControlId)> learnt;
+
+  // Takes what waits in the inbox and applies it; messages arriving meanwhile (while a frame is
+  // being paced) are taken between the steps and coalesced with what still waits. A call made
+  // while one runs (from a nested event loop) returns at once: the running one goes on.
+  void Drain();
+
+  // The console's changes, with the surface that caused them.
+  void FaderMoved(int fader_index, int position, const void* origin);
+  void PageShown(int page);
+  // The whole state to a device just opened: every fader's value and the page lights.
+  void SendState();
+  // The device went away or came back: what it shows is unknown.
+  void ForgetDeviceState();
+
+ private:
+  void TakeInbox();
+  void Handle(const MidiMessage& message);
+  void Apply(const MidiAction& action);
+  int StepPage(int direction) const;
+  void SendFader(int fader_index, int position, bool always);
+  void SendPageLight(int page, bool lit);
+
+  MidiConsole& console_;
+  MidiSender& sender_;
+  MidiInbox& inbox_;
+  MidiMapping mapping_;
+  MessageParser parser_;
+  MoveCoalescer pending_;
+  std::optional<MappingTarget> learning_;
+  bool draining_ = false;
+  // The value each fader's control last had at the device (sent or received); -1: unknown.
+  std::array<int, MidiMapping::kFaders> device_values_{};
+  int lit_page_ = -1;
+};

@@ -1,0 +1,18 @@
+#include "serial/reconnect_watch.h"
+
+#include <utility>
+
+ReconnectWatch::ReconnectWatch(Presence presence, QObject* parent)
+    : QObject(parent), presence_(std::move(presence)) {
+  timer_.setInterval(kIntervalMs);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    if (presence_(port_name_)) emit PortPresent();
+  });
+}
+
+void ReconnectWatch::Start(const QString& port_name) {
+  port_name_ = port_name;
+  timer_.start();
+}
+
+void ReconnectWatch::Stop() { timer_.stop(); }

@@ -1,0 +1,34 @@
+#pragma once
+// Watches for the port of a line that failed while open to be there again, about twice a second,
+// on the thread it lives on (the GUI thread); each look is a check of a name, never an open, so
+// the window does not wait on it.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+class ReconnectWatch : public QObject {
+  Q_OBJECT
+ public:
+  using Presence = std::function<bool(const QString& port_name)>;
+  static constexpr int kIntervalMs = 500;
+
+  // presence: IsPortPresent, or a test's stand-in.
+  explicit ReconnectWatch(Presence presence, QObject* parent = nullptr);
+
+  // Looks for port_name from now on, every interval; again with another name replaces it.
+  void Start(const QString& port_name);
+  void Stop();
+  bool IsWatching() const { return timer_.isActive(); }
+  const QString& PortName() const { return port_name_; }
+
+ signals:
+  // At every look that finds the port there, until Stop: a reopen that fails waits for the next.
+  void PortPresent();
+
+ private:
+  Presence presence_;
+  QString port_name_;
+  QTimer timer_;
+};

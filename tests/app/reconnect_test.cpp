@@ -1,0 +1,276 @@
+// A pulled cable: the line's device goes away while the port is open and comes back under the
+// same name, as the interface emulator's link does when its plug is pulled and put back. The
+// console reopens it by itself and puts the box back as the screen shows it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/fader.h"
+#include "app/handler_guard.h"
+#include "app/link_texts.h"
+#include "app/tform1.h"
+#include "protocol/frame_decoder.h"
+#include "settings/ini_file.h"
+#include "tests/app/test_support.h"
+#include "tests/support/test_names.h"
+#include "tools/device_link.h"
+#include "tools/interface_state.h"
+#include "tools/line_recorder.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kConnect = "Connect";
+constexpr std::string_view kDmxConnect = "DMXConnect";
+constexpr std::string_view kDmxControl = "DMXControl";
+
+// The box at the far end of the line, plugged in and pulled out by the test.
+class Box {
+ public:
+  explicit Box(const std::string& link_path) : link_(link_path, line_.path()), recorder_(line_) {}
+  ~Box() { recorder_.Stop(); }
+
+  const std::string& device() const { return line_.path(); }
+  // What the box holds after every frame that has arrived: a box that was plugged in dark.
+  InterfaceState State() const {
+    InterfaceState state;
+    FrameDecoder decoder;
+    for (const DecodedFrame& frame : decoder.Feed(recorder_.AllBytes())) state.Apply(frame);
+    return state;
+  }
+  std::vector<DecodedFrame> Frames() const {
+    FrameDecoder decoder;
+    return decoder.Feed(recorder_.AllBytes());
+  }
+  std::size_t ByteCount() const { return recorder_.ByteCount(); }
+
+ private:
+  PseudoTerminal line_;
+  DeviceLink link_;
+  LineRecorder recorder_;
+};
+
+class ReconnectTest : public ::testing::Test {
+ protected:
+  ReconnectTest()
+      : config_path_(fs::path(directory_.path().toStdString()) / "Config.ini"),
+        link_path_((fs::path(directory_.path().toStdString()) / "box").string()) {
+    // The typed port: the link, as the operator types the emulator's port. The fastest pacing.
+    Store(kConnect, "电脑串口", -1);
+    IniFile(config_path_).WriteSettings({{kConnect, "串口名称", link_path_}});
+    Store(kDmxConnect, "Mark After Break时间", 0);
+  }
+  ~ReconnectTest() override {
+    if (form_) RunDismissingBoxes([this] { form_.reset(); });
+  }
+
+  void Store(std::string_view section, std::string_view key, int value) {
+    IniFile(config_path_).WriteSettings({{section, key, value}});
+  }
+  void StoreChannel(int channel, int position) {
+    Store(kDmxControl, "通道" + std::to_string(channel), position);
+  }
+  int StoredChannel(int channel) const {
+    return IniFile(config_path_).ReadInteger(kDmxControl, "通道" + std::to_string(channel), 255);
+  }
+
+  void Start() {
+    FormEnvironment environment;
+    environment.listPorts = [] { return QStringList(); };  // never a port of the machine
+    environment.configPath = config_path_;
+    form_ = std::make_unique<TForm1>(std::move(environment));
+    boxes_ =
+        RunDismissingBoxes([this] { RunHandler(form_.get(), [this] { form_->FormCreate(); }); });
+    form_->show();
+  }
+
+  void PlugIn() { box_ = std::make_unique<Box>(link_path_); }
+  // The device goes away with its link, as a USB adapter pulled out.
+  void Pull() { box_.reset(); }
+
+  QStringList LogLines() const {
+    return form_->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+  }
+  int LinesStartingWith(const char* prefix) const {
+    int count = 0;
+    for (const QString& line : LogLines()) count += line.startsWith(QString::fromUtf8(prefix));
+    return count;
+  }
+  QString PortLine(const char* prefix) const {
+    return QString::fromUtf8(prefix) + QString::fromStdString(link_path_);
+  }
+  // Runs the window's events until done says so; a hang watchdog only.
+  bool RunUntil(const std::function<bool()>& done) {
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!done()) {
+      if (watchdog.elapsed() > 60'000) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QApplication::sendPostedEvents();
+    }
+    return true;
+  }
+  // Runs the window's events for a few looks of the watch.
+  void RunForLooks(int looks) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    RunUntil([&] { return elapsed.elapsed() > looks * 500; });
+  }
+
+  QTemporaryDir directory_;
+  fs::path config_path_;
+  std::string link_path_;
+  std::unique_ptr<Box> box_;
+  std::unique_ptr<TForm1> form_;
+  std::vector<ShownBox> boxes_;
+};
+
+// The frames put back after the reconnect, as many as the box needs: line settings and lit
+// channels.
+std::size_t LitChannels(const std::function<int(int)>& stored) {
+  std::size_t lit = 0;
+  for (int channel = 1; channel <= 512; ++channel) lit += stored(channel) < 255;
+  return lit;
+}
+
+TEST_F(ReconnectTest, ReopensByItselfAndTheBoxThenShowsWhatTheScreenShows) {
+  Store(kDmxConnect, "通道数", 1);     // 256 channels
+  Store(kDmxConnect, "Break时间", 8);  // 170 us
+  StoreChannel(3, 0);
+  StoreChannel(40, 100);
+  StoreChannel(512, 55);
+  PlugIn();
+  Start();
+  ASSERT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
+
+  Pull();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
+  EXPECT_TRUE(form_->ImageOn->isHidden());
+  // Moved while the box is gone: stored, dropped from the line, no log line of its own.
+  const int lines_while_gone = static_cast<int>(LogLines().size());
+  form_->Faders[1]->SetPosition(10);
+  EXPECT_EQ(StoredChannel(2), 10);
+  EXPECT_EQ(LogLines().size(), lines_while_gone);
+
+  PlugIn();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
+  EXPECT_FALSE(form_->ImageOn->isHidden());
+  EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
+  const std::size_t expected = 3 + LitChannels([&](int c) { return StoredChannel(c); });
+  ASSERT_TRUE(RunUntil([&] { return box_->Frames().size() >= expected; }));
+
+  const InterfaceState state = box_->State();
+  EXPECT_EQ(state.channel_count(), 256);
+  EXPECT_EQ(state.break_us(), 170);
+  EXPECT_EQ(state.mark_after_break_us(), 10);
+  for (int channel = 1; channel <= 512; ++channel) {
+    EXPECT_EQ(state.Level(channel), 255 - StoredChannel(channel)) << "channel " << channel;
+  }
+  EXPECT_EQ(box_->Frames().size(), expected);
+  EXPECT_EQ(LinesStartingWith(kLogPortLostPrefix), 1);
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 1);
+  EXPECT_TRUE(LogLines().contains(PortLine(kLogPortBackPrefix)));
+  EXPECT_TRUE(boxes_.empty());
+}
+
+// The restore takes a while with many channels lit; the operator works on meanwhile.
+TEST_F(ReconnectTest, AFaderMovedDuringThePutBackEndsWhereTheOperatorLeftIt) {
+  for (int channel = 1; channel <= 200; ++channel) StoreChannel(channel, 0);
+  StoreChannel(512, 0);
+  Store(kDmxConnect, "控制栏页面", 31);  // channels 497..512 on the faders
+  PlugIn();
+  Start();
+  Pull();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
+  PlugIn();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return box_->Frames().size() >= 10; }));
+
+  form_->Faders[15]->SetPosition(200);  // channel 512, level 55
+  ASSERT_TRUE(RunUntil([&] { return box_->Frames().size() >= 3 + 201 + 1; }));
+  const std::vector<DecodedFrame> frames = box_->Frames();
+  EXPECT_EQ(frames.size(), 3u + 201u + 1u);
+  // The operator's frame went out while the restore was still sending the first channels.
+  const Bytes moved = {0xAC, 0x25, 0x26, 0x0A, 0x02, 0x00, 55, 0x0D};
+  std::size_t first_moved = frames.size();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].raw == moved) {
+      first_moved = i;
+      break;
+    }
+  }
+  ASSERT_LT(first_moved, frames.size());
+  EXPECT_LT(first_moved, 3u + 200u) << "during the restore";
+  EXPECT_EQ(frames.back().raw, moved) << "the restore sends the channel as the fader stands";
+  EXPECT_EQ(box_->State().Level(512), 55);
+  EXPECT_EQ(StoredChannel(512), 200);
+}
+
+struct StayClosedRow {
+  const char* what;
+  bool key_off;  // [Connect] 自动重连=0
+  bool press_close;
+};
+
+class StayClosedTest : public ReconnectTest, public ::testing::WithParamInterface<StayClosedRow> {};
+
+TEST_P(StayClosedTest, NothingReopens) {
+  const StayClosedRow& row = GetParam();
+  if (row.key_off) Store(kConnect, "自动重连", 0);
+  StoreChannel(1, 0);
+  PlugIn();
+  Start();
+  Pull();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
+  if (row.press_close) {
+    form_->BtnSwitchClick();
+    EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionOpenPort));
+  }
+  PlugIn();
+  RunForLooks(4);
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
+  EXPECT_EQ(box_->ByteCount(), 0u);
+  EXPECT_TRUE(form_->ImageOn->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StayClosedTest,
+                         ::testing::Values(StayClosedRow{"closed by the operator", false, true},
+                                           StayClosedRow{"turned off in Config.ini", true, false}),
+                         NameFromWhat());
+
+// Back, but another program holds it: the reason once, then the reopen once it is free.
+TEST_F(ReconnectTest, ADeviceBackButBusyIsReopenedOnceFree) {
+  StoreChannel(7, 0);
+  PlugIn();
+  Start();
+  Pull();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
+  PlugIn();
+  auto holder = std::make_unique<QSerialPort>(QString::fromStdString(box_->device()));
+  ASSERT_TRUE(holder->open(QIODevice::ReadWrite));
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogReopenFailedPrefix) == 1; }));
+  RunForLooks(3);
+  EXPECT_EQ(LinesStartingWith(kLogReopenFailedPrefix), 1) << "said once";
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
+
+  holder.reset();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return box_->Frames().size() >= 4; }));
+  EXPECT_EQ(box_->State().Level(7), 255);
+}
+
+}  // namespace
