@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr int kColumns = 88;  // the whole top line
-constexpr int kLines = 37;    // the settings, counts and all 32 rows of the grid
+constexpr int kColumns = 88;  // the whole port line
+constexpr int kLines = 38;    // the title, port, settings, counts and all 32 rows of the grid
 const QColor kBackground(0x1e, 0x1f, 0x22);
 const QColor kForeground(0xd8, 0xdb, 0xe0);
 const QColor kDim(0x80, 0x84, 0x8c);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kChannelsPerRow = 16;
 constexpr int kRows = InterfaceState::kChannels / kChannelsPerRow;
-constexpr int kHeaderLines = 5;  // title, settings, counts, blank, column numbers
+constexpr int kHeaderLines = 6;  // title, port, settings, counts, blank, column numbers
 constexpr int kLabelWidth = 8;   // "497-512 "
 constexpr int kCellWidth = 4;
 // Narrower than this, a row of the grid would be cut off or wrap: a notice is shown instead.
@@ -79,26 +79,27 @@ EmulatorView::Request EmulatorView::HandleKeys() {
 void EmulatorView::Draw(const InterfaceState& state, const LineCounts& counts,
                         Clock::time_point now) {
   erase();
+  PrintLine(0, "DMX interface emulator   q: quit   u: pull the plug and put it back");
   if (counts.unplugged) {
-    PrintLine(0, "DMX interface emulator: unplugged, back in a moment   q: quit");
+    PrintLine(1, "Port: unplugged, back in a moment");
   } else {
-    PrintLine(0, "DMX interface emulator on %s   q: quit  u: unplug", port_path_.c_str());
+    PrintLine(1, "Port: %s", port_path_.c_str());
   }
-  PrintLine(1, "Channels: %-5s  Break: %-8s  Mark after break: %-8s",
+  PrintLine(2, "Channels: %-5s  Break: %-8s  Mark after break: %-8s",
             OrUnknown(state.channel_count(), "").c_str(),
             OrUnknown(state.break_us(), " us").c_str(),
             OrUnknown(state.mark_after_break_us(), " us").c_str());
-  PrintLine(2, "Frames: %zu (%zu/s)   Bad bytes: %zu   Bad frames: %zu   Rejected: %zu",
+  PrintLine(3, "Frames: %zu (%zu/s)   Bad bytes: %zu   Bad frames: %zu   Rejected: %zu",
             counts.frames, counts.frames_per_second, counts.skipped_bytes, counts.bad_frames,
             counts.rejected_frames);
-  if (!counts.ola.empty()) PrintLine(3, "%s", counts.ola.c_str());
+  if (!counts.ola.empty()) PrintLine(4, "%s", counts.ola.c_str());
   if (COLS < kGridWidth) {
-    PrintLine(4, "Widen the terminal to %d columns to see the levels (it has %d).", kGridWidth,
+    PrintLine(5, "Widen the terminal to %d columns to see the levels (it has %d).", kGridWidth,
               COLS);
     refresh();
     return;
   }
-  mvprintw(4, 0, "%*s", kLabelWidth, "");
+  mvprintw(5, 0, "%*s", kLabelWidth, "");
   for (int column = 0; column < kChannelsPerRow; ++column) {
     printw("%*d", kCellWidth, column + 1);
   }
