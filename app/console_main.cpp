@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLibraryInfo>
+#include <QShortcut>
 #include <QTranslator>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "app/error_box.h"
 #include "app/handler_guard.h"
 #include "app/midi_setup.h"
+#include "app/remote_window.h"
 #include "app/single_console.h"
 #include "resources/artwork.h"
 
@@ -59,13 +62,29 @@ void SetUpApplication() {
   WarnIfNoChineseFont();
 }
 
-int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)>& created) {
+int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)>& created,
+                  bool remote_for_this_run) {
   TForm1 Form1(std::move(environment));
   if (created) created(Form1);
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
   const MidiSetup midi(Form1);
+  // Goes before Form1, whose faders and buttons it listens to.
+  std::unique_ptr<RemoteWindow> remote;
+  if (Form1.IniFile) {
+    remote = std::make_unique<RemoteWindow>(Form1, remote_for_this_run);
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &Form1);
+    QObject::connect(shortcut, &QShortcut::activated, remote.get(), [window = remote.get()] {
+      window->show();
+      window->raise();
+      window->activateWindow();
+    });
+  }
   Form1.show();
   return QApplication::exec();
+}
+
+bool RemoteRequested(const QStringList& arguments) {
+  return arguments.mid(1).contains(QStringLiteral("--remote"));
 }
 
 int RunConsole(int& argc, char** argv) {
@@ -87,8 +106,11 @@ int RunConsole(int& argc, char** argv) {
                    qUtf8Printable(QDir::toNativeSeparators(folder)));
       return 1;
   }
-  return RunMainWindow(FormEnvironment::Default(), [&single](TForm1& form) {
-    single.SetWindow(&form);
-    LogIfNoChineseFont(*form.Memo1, InstalledChineseFontFamilies());
-  });
+  return RunMainWindow(
+      FormEnvironment::Default(),
+      [&single](TForm1& form) {
+        single.SetWindow(&form);
+        LogIfNoChineseFont(*form.Memo1, InstalledChineseFontFamilies());
+      },
+      RemoteRequested(QApplication::arguments()));
 }

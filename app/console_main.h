@@ -18,10 +18,15 @@ void SetUpApplication();
 int InstallQtTranslations(const QLocale& locale);
 
 // Creates the main window Form1, hands it to created, runs FormCreate before it is first shown,
-// shows it and runs the event loop until it is closed (closing runs FormDestroy). Returns the
-// loop's exit code.
+// adds the 远程控制 window (Ctrl+R; remote_for_this_run: the remote runs whatever Config.ini
+// says), shows Form1 and runs the event loop until it is closed (closing runs FormDestroy).
+// Returns the loop's exit code.
 int RunMainWindow(FormEnvironment environment,
-                  const std::function<void(TForm1&)>& created = nullptr);
+                  const std::function<void(TForm1&)>& created = nullptr,
+                  bool remote_for_this_run = false);
+
+// Whether the command line asks for the remote for this run: --remote.
+bool RemoteRequested(const QStringList& arguments);
 
 // The whole program: QApplication, SetUpApplication; then, unless a console of the same folder
 // runs already (which is brought to the front instead), RunMainWindow on the machine's

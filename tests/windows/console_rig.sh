@@ -40,6 +40,8 @@ pids+=($!)
 wait_until test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
 
+# A run before this one in the same session (run_wine_tests runs several) leaves its folder.
+rm -rf "$WINEPREFIX/drive_c/DMX512Lumoset"
 unzip -q "$zip" -d "$WINEPREFIX/drive_c"
 console_dir=$WINEPREFIX/drive_c/DMX512Lumoset
 [[ ! -e "$console_dir/Config.ini" ]] || fail "the zip holds a Config.ini"
@@ -79,10 +81,11 @@ run_reference() {
   read -r _ down_x down_y < <(grep '^down ' "$work/reference")
 }
 
-# Starts the console with only the zip's own DLLs (the folder must be complete); sets console.
+# Starts the console with only the zip's own DLLs (the folder must be complete), with the
+# arguments given; sets console.
 launch_console() {
   WINEQT_QPA_PLATFORM=windows LUMOSET_WINE_BARE=1 "$wine_run" "$console_dir/DMX512Lumoset.exe" \
-    >"$work/console.out" 2>&1 &
+    "$@" >"$work/console.out" 2>&1 &
   console=$!
   pids+=($console)
 }

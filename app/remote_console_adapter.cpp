@@ -1,0 +1,67 @@
+#include "app/remote_console_adapter.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/handler_guard.h"
+#include "app/link_texts.h"
+#include "app/tform1.h"
+#include "serial/serial_link.h"
+
+RemoteConsoleAdapter::RemoteConsoleAdapter(TForm1& form) : form_(form), console_(form.Console()) {
+  console_.AddObserver(this);
+  const auto port_changed = [this] {
+    if (observer_) observer_->PortStateChanged();
+  };
+  connect(form_.BtnSwitch, &QPushButton::clicked, this, port_changed);
+  connect(form_.Comm1.get(), &SerialLink::LinkFailed, this, port_changed);
+}
+
+RemoteConsoleAdapter::~RemoteConsoleAdapter() { console_.RemoveObserver(this); }
+
+int RemoteConsoleAdapter::CurrentPage() const { return console_.CurrentPage(); }
+int RemoteConsoleAdapter::ChannelOf(int fader_index) const {
+  return console_.ChannelOf(fader_index);
+}
+int RemoteConsoleAdapter::Position(int fader_index) const { return console_.Position(fader_index); }
+bool RemoteConsoleAdapter::IsPageAvailable(int page) const {
+  return page >= 0 && page < kPages && console_.IsPageAvailable(page);
+}
+bool RemoteConsoleAdapter::IsPortOpen() const {
+  return form_.BtnSwitch->text() == QString::fromUtf8(kCaptionClosePort) &&
+         !form_.ImageOn->isHidden();
+}
+
+bool RemoteConsoleAdapter::SubmitMove(int channel, int position, const void* origin) {
+  return moves_.Submit(channel, position, origin);
+}
+
+// A failed store ends the drain with the error box, as it ends a mouse move.
+void RemoteConsoleAdapter::DrainMoves() {
+  RunHandler(&form_, [&] { moves_.Drain(console_); });
+}
+
+bool RemoteConsoleAdapter::ShowPage(int page, const void* origin) {
+  if (!IsPageAvailable(page)) return false;
+  RunHandler(&form_, [&] { console_.ShowPage(page, origin); });
+  return true;
+}
+
+void RemoteConsoleAdapter::ClearAll(const void* origin) {
+  RunHandler(&form_, [&] { console_.ClearAll(origin); });
+}
+
+void RemoteConsoleAdapter::SetObserver(RemoteConsoleObserver* observer) { observer_ = observer; }
+
+void RemoteConsoleAdapter::FaderMoved(int fader_index, int channel, int position,
+                                      const void* origin) {
+  if (observer_) observer_->FaderMoved(fader_index, channel, position, origin);
+}
+
+void RemoteConsoleAdapter::PageShown(int page, const void* /*origin*/) {
+  if (observer_) observer_->PageShown(page);
+}
+
+void RemoteConsoleAdapter::PageAvailabilityChanged() {
+  if (observer_) observer_->PageAvailabilityChanged();
+}

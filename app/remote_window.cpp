@@ -1,0 +1,194 @@
+#include "app/remote_window.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/activity_log.h"
+#include "app/handler_guard.h"
+#include "app/qr_code.h"
+#include "app/remote_console_adapter.h"
+#include "app/tform1.h"
+#include "remote/access_key.h"
+#include "remote/remote_server.h"
+#include "settings/ini_file.h"
+
+namespace {
+constexpr int kQrScale = 5;
+constexpr char kLogRemoteStarted[] = "远程控制已开启︰";
+constexpr char kLogRemoteStopped[] = "远程控制已关闭";
+constexpr char kLogPhoneConnected[] = "远程控制︰设备已连接 ";
+constexpr char kLogPhoneLeft[] = "远程控制︰设备已断开 ";
+}  // namespace
+
+RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
+    : QWidget(&form, Qt::Window),
+      form_(form),
+      settings_(ReadRemoteSettings(*form.IniFile)),
+      on_for_this_run_(on_for_this_run),
+      adapter_(std::make_unique<RemoteConsoleAdapter>(form)),
+      server_(std::make_unique<RemoteServer>(*adapter_)) {
+  setObjectName(QStringLiteral("RemoteForm"));
+  setWindowTitle(QStringLiteral("远程控制"));
+  // The main window alone decides when the program ends.
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  RemoteEnabled = new QCheckBox(QStringLiteral("开启远程控制"), this);
+  RemoteEnabled->setObjectName(QStringLiteral("RemoteEnabled"));
+  RemoteThisPc = new QRadioButton(QStringLiteral("仅本机"), this);
+  RemoteThisPc->setObjectName(QStringLiteral("RemoteThisPc"));
+  RemoteNetwork = new QRadioButton(QStringLiteral("局域网内的手机和平板"), this);
+  RemoteNetwork->setObjectName(QStringLiteral("RemoteNetwork"));
+  RemotePort = new QSpinBox(this);
+  RemotePort->setObjectName(QStringLiteral("RemotePort"));
+  RemotePort->setRange(1, 65535);
+  RemoteAddress = new QLineEdit(this);
+  RemoteAddress->setObjectName(QStringLiteral("RemoteAddress"));
+  RemoteAddress->setReadOnly(true);
+  RemoteAddress->setMinimumWidth(360);
+  RemoteQrCode = new QLabel(this);
+  RemoteQrCode->setObjectName(QStringLiteral("RemoteQrCode"));
+  RemoteQrCode->setAlignment(Qt::AlignCenter);
+  RemoteQrCode->setMinimumSize(220, 220);
+  RemoteStatus = new QLabel(this);
+  RemoteStatus->setObjectName(QStringLiteral("RemoteStatus"));
+  RemoteStatus->setWordWrap(true);
+  RemotePhones = new QListWidget(this);
+  RemotePhones->setObjectName(QStringLiteral("RemotePhones"));
+  RemotePhones->setMaximumHeight(120);
+  RemoteNewKey = new QPushButton(QStringLiteral("生成新密钥"), this);
+  RemoteNewKey->setObjectName(QStringLiteral("RemoteNewKey"));
+
+  auto* scope = new QHBoxLayout;
+  scope->addWidget(RemoteThisPc);
+  scope->addWidget(RemoteNetwork);
+  auto* form_layout = new QFormLayout;
+  form_layout->addRow(RemoteEnabled);
+  form_layout->addRow(QStringLiteral("允许连接："), scope);
+  form_layout->addRow(QStringLiteral("端口："), RemotePort);
+  form_layout->addRow(QStringLiteral("地址："), RemoteAddress);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form_layout);
+  layout->addWidget(RemoteQrCode);
+  layout->addWidget(RemoteStatus);
+  auto* phones_caption = new QLabel(QStringLiteral("已连接的设备："), this);
+  phones_caption->setObjectName(QStringLiteral("RemotePhonesCaption"));
+  layout->addWidget(phones_caption);
+  layout->addWidget(RemotePhones);
+  layout->addWidget(RemoteNewKey);
+
+  RemoteEnabled->setChecked(settings_.enabled || on_for_this_run_);
+  (settings_.local_network ? RemoteNetwork : RemoteThisPc)->setChecked(true);
+  RemotePort->setValue(settings_.port);
+
+  const auto wire = [this](auto* control, auto signal, void (RemoteWindow::*handler)()) {
+    connect(control, signal, this,
+            [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
+  };
+  wire(RemoteEnabled, &QCheckBox::clicked, &RemoteWindow::EnabledClick);
+  wire(RemoteThisPc, &QRadioButton::clicked, &RemoteWindow::ScopeClick);
+  wire(RemoteNetwork, &QRadioButton::clicked, &RemoteWindow::ScopeClick);
+  wire(RemotePort, &QSpinBox::editingFinished, &RemoteWindow::PortChange);
+  wire(RemoteNewKey, &QPushButton::clicked, &RemoteWindow::NewKeyClick);
+  connect(server_.get(), &RemoteServer::PhoneConnected, this, [this](const QString& address) {
+    Log(QString::fromUtf8(kLogPhoneConnected) + address);
+    ShowPhones();
+  });
+  connect(server_.get(), &RemoteServer::PhoneLeft, this, [this](const QString& address) {
+    Log(QString::fromUtf8(kLogPhoneLeft) + address);
+    ShowPhones();
+  });
+
+  RunHandler(&form_, [this] { Apply(); });
+}
+
+// The phones that the stopping server lets go of need no log lines or list at the end.
+RemoteWindow::~RemoteWindow() { disconnect(server_.get(), nullptr, this, nullptr); }
+
+void RemoteWindow::EnabledClick() {
+  settings_.enabled = RemoteEnabled->isChecked();
+  on_for_this_run_ = false;
+  Store();
+  Apply();
+}
+
+void RemoteWindow::ScopeClick() {
+  const bool local_network = RemoteNetwork->isChecked();
+  if (local_network == settings_.local_network) return;
+  settings_.local_network = local_network;
+  Store();
+  Apply();
+}
+
+void RemoteWindow::PortChange() {
+  if (RemotePort->value() == settings_.port) return;
+  settings_.port = RemotePort->value();
+  Store();
+  Apply();
+}
+
+void RemoteWindow::NewKeyClick() {
+  settings_.access_key = MakeAccessKey();
+  Store();
+  server_->SetKey(settings_.access_key);
+  ShowAddress();
+  ShowPhones();
+}
+
+void RemoteWindow::Store() { WriteRemoteSettings(*form_.IniFile, settings_); }
+
+void RemoteWindow::Apply() {
+  const bool wanted = settings_.enabled || on_for_this_run_;
+  if (!wanted) {
+    if (server_->IsRunning()) Log(QString::fromUtf8(kLogRemoteStopped));
+    server_->Stop();
+    RemoteStatus->setText(QStringLiteral("远程控制已关闭。"));
+    ShowAddress();
+    ShowPhones();
+    return;
+  }
+  if (settings_.access_key.empty()) {
+    settings_.access_key = MakeAccessKey();
+    Store();
+  }
+  const std::optional<QString> failure =
+      server_->Start({settings_.local_network, settings_.port}, settings_.access_key);
+  if (failure) {
+    RemoteStatus->setText(*failure);
+    Log(*failure);
+  } else {
+    RemoteStatus->setText(settings_.local_network
+                              ? QStringLiteral("同一网络中的手机扫描二维码即可控制。")
+                              : QStringLiteral("只有这台电脑能打开这个地址。"));
+    Log(QString::fromUtf8(kLogRemoteStarted) + server_->Address());
+  }
+  ShowAddress();
+  ShowPhones();
+}
+
+void RemoteWindow::ShowAddress() {
+  if (!server_->IsRunning()) {
+    RemoteAddress->clear();
+    RemoteQrCode->clear();
+    return;
+  }
+  const QString address = server_->AddressWithKey();
+  RemoteAddress->setText(address);
+  RemoteQrCode->setPixmap(QPixmap::fromImage(QrCodeImage(address, kQrScale)));
+}
+
+void RemoteWindow::ShowPhones() {
+  RemotePhones->clear();
+  RemotePhones->addItems(server_->Phones());
+}
+
+void RemoteWindow::Log(const QString& line) { AppendLogLine(*form_.Memo1, line); }

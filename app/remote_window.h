@@ -1,0 +1,62 @@
+#pragma once
+// The 远程控制 window (Ctrl+R in the main window): whether the remote runs, who may connect,
+// its port, the address with its access key as text and QR code, the phones connected, and a
+// new key. The choices live in Config.ini's [Remote] section.
+
+#include <QWidget>
+#include <memory>
+
+#include "remote/remote_settings.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class RemoteConsoleAdapter;
+class RemoteServer;
+class TForm1;
+
+class RemoteWindow final : public QWidget {
+  Q_OBJECT
+ public:
+  // After form's FormCreate. on_for_this_run (--remote): the remote runs whatever the file
+  // says, and the file keeps saying it.
+  RemoteWindow(TForm1& form, bool on_for_this_run);
+  ~RemoteWindow() override;
+
+  RemoteServer& Server() { return *server_; }
+
+  // Handlers of the window's controls.
+  void EnabledClick();
+  void ScopeClick();
+  void PortChange();
+  void NewKeyClick();
+
+  QCheckBox* RemoteEnabled = nullptr;
+  QRadioButton* RemoteThisPc = nullptr;
+  QRadioButton* RemoteNetwork = nullptr;
+  QSpinBox* RemotePort = nullptr;
+  QLineEdit* RemoteAddress = nullptr;
+  QLabel* RemoteQrCode = nullptr;
+  QLabel* RemoteStatus = nullptr;
+  QListWidget* RemotePhones = nullptr;
+  QPushButton* RemoteNewKey = nullptr;
+
+ private:
+  void Store();
+  // Starts, restarts or stops the server to match settings_ and shows the outcome.
+  void Apply();
+  void ShowAddress();
+  void ShowPhones();
+  void Log(const QString& line);
+
+  TForm1& form_;
+  RemoteSettings settings_;
+  bool on_for_this_run_ = false;
+  // The server observes the adapter: it goes first.
+  std::unique_ptr<RemoteConsoleAdapter> adapter_;
+  std::unique_ptr<RemoteServer> server_;
+};
