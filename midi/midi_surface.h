@@ -13,7 +13,7 @@
 #include "midi/midi_console.h"
 #include "midi/midi_inbox.h"
 #include "midi/midi_mapping.h"
-#include "midi/move_coalescer.h"
+#include "midi/midi_action_queue.h"
 
 class MidiSurface {
  public:
@@ -55,7 +55,7 @@ class MidiSurface {
   MidiInbox& inbox_;
   MidiMapping mapping_;
   MessageParser parser_;
-  MoveCoalescer pending_;
+  MidiActionQueue pending_;
   std::optional<MappingTarget> learning_;
   bool draining_ = false;
   // The value each fader's control last had at the device (sent or received); -1: unknown.

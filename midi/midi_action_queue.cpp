@@ -1,6 +1,6 @@
-#include "midi/move_coalescer.h"
+#include "midi/midi_action_queue.h"
 
-void MoveCoalescer::Submit(const MidiAction& action) {
+void MidiActionQueue::Submit(const MidiAction& action) {
   if (action.kind == MidiAction::Kind::kMoveFader) {
     for (auto it = pending_.rbegin(); it != pending_.rend(); ++it) {
       if (it->kind != MidiAction::Kind::kMoveFader) break;
@@ -17,7 +17,7 @@ void MoveCoalescer::Submit(const MidiAction& action) {
   pending_.push_back(action);
 }
 
-std::optional<MidiAction> MoveCoalescer::TakeNext() {
+std::optional<MidiAction> MidiActionQueue::TakeNext() {
   if (pending_.empty()) return std::nullopt;
   const MidiAction next = pending_.front();
   pending_.pop_front();

@@ -11,7 +11,7 @@
 
 #include "midi/midi_mapping.h"
 
-class MoveCoalescer {
+class MidiActionQueue {
  public:
   // More page steps than this waiting (a button hammered while the window was busy): further
   // ones are dropped.
