@@ -14,10 +14,10 @@
 ConsoleRig::ConsoleRig(int baudIndex) : recorder_(line_) {
   FormEnvironment environment;
   const QString port = QString::fromStdString(line_.path());
-  environment.listPorts = [port] { return QStringList{port}; };
-  environment.configPath = directory_.path() / "Config.ini";
-  WriteBenchConfig(environment.configPath);
-  IniFile(environment.configPath)
+  environment.list_ports = [port] { return QStringList{port}; };
+  environment.config_path = directory_.path() / "Config.ini";
+  WriteBenchConfig(environment.config_path);
+  IniFile(environment.config_path)
       .WriteSettings({{settings_keys::kConnect, settings_keys::kBaudIndex, baudIndex}});
   form_ = std::make_unique<TForm1>(std::move(environment));
   RunHandler(form_.get(), [this] { form_->FormCreate(); });

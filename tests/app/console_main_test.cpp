@@ -68,7 +68,7 @@ TEST(ConsoleMain, ApplicationTitleAndIcon) {
 
 // The path the write error names: the system's own separators (Qt gives '/' on Windows too).
 TEST(ConsoleMain, ConfigIniBesideTheProgramInTheSystemsPathForm) {
-  const std::filesystem::path config = FormEnvironment::Default().configPath;
+  const std::filesystem::path config = FormEnvironment::Default().config_path;
   EXPECT_EQ(QString::fromStdU16String(config.u16string()),
             QDir::toNativeSeparators(QApplication::applicationDirPath() + "/Config.ini"));
 }
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QtTexts,
 
 TEST(ConsoleMain, ClosingRunsFormDestroyOnce) {
   TestEnvironment environment;
-  const std::filesystem::path config = environment.Get().configPath;
+  const std::filesystem::path config = environment.Get().config_path;
   RunDismissingBoxes([&] {
     TForm1 form(environment.Get());
     form.FormCreate();
@@ -140,8 +140,8 @@ class ConsoleMainTest : public ConsoleTest {
   int RunProgram(const std::function<void(TForm1&)>& script) {
     FormEnvironment environment;
     const QString path = QString::fromStdString(line_.path());
-    environment.listPorts = [path] { return QStringList{path}; };
-    environment.configPath = config_path_;
+    environment.list_ports = [path] { return QStringList{path}; };
+    environment.config_path = config_path_;
     bool scriptRun = false;
     QTimer driver;
     driver.setInterval(20);

@@ -224,7 +224,7 @@ class WindowPlacementTest : public ::testing::TestWithParam<PlacementRow> {};
 TEST_P(WindowPlacementTest, DesignedPositionWhereItFitsElseInsideTheScreen) {
   TestEnvironment environment;
   FormEnvironment form_environment = environment.Get();
-  form_environment.availableGeometry = [available = GetParam().available] { return available; };
+  form_environment.available_geometry = [available = GetParam().available] { return available; };
   const TForm1 form(std::move(form_environment));
   const int scrollBarWidth =
       GetParam().scrolls ? form.style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowPlacement, UnknownScreenKeepsTheDesignedPosition) {
   TestEnvironment environment;
   FormEnvironment form_environment = environment.Get();
-  form_environment.availableGeometry = [] { return QRect(); };
+  form_environment.available_geometry = [] { return QRect(); };
   const TForm1 form(std::move(form_environment));
   EXPECT_EQ(form.pos(), QPoint(259, 98));
 }

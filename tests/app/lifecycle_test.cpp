@@ -182,7 +182,7 @@ struct TypedTextRow {
   int portIndex;
   std::optional<std::string> portName;  // the stored bytes; nothing: no entry
   int baudIndex;
-  std::optional<std::string> typedRate;
+  std::optional<std::string> typed_rate;
   const char* shownPort;
   const char* shownRate;
   const char* box;  // the box start-up ends with, or nullptr
@@ -224,7 +224,7 @@ TEST_P(TypedTextTest, StartUpRestoresOnlyWhatCanBeUsed) {
   if (row.portName) {
     StoreRaw(config::kConnect, config::kPortName, WithLine(*row.portName));
   }
-  if (row.typedRate) StoreRaw(config::kConnect, config::kTypedBaudRate, *row.typedRate);
+  if (row.typed_rate) StoreRaw(config::kConnect, config::kTypedBaudRate, *row.typed_rate);
 
   Start(row.ports);
 

@@ -35,7 +35,7 @@ TEST_P(PortListTest, OpeningTheListListsThePortsPresentNow) {
   auto ports = std::make_shared<QStringList>(row.atStart);
   TestEnvironment scratch;
   FormEnvironment environment = scratch.Get();
-  environment.listPorts = [ports] { return *ports; };
+  environment.list_ports = [ports] { return *ports; };
   TForm1 form(std::move(environment));
   EditableSelector* selector = form.ComboBox6;
   // What start-up does with the ports of that moment.

@@ -49,7 +49,7 @@ TEST_P(SmallScreenTest, EveryControlCanBeBroughtIntoView) {
   const ScreenRow& row = GetParam();
   TestEnvironment environment;
   FormEnvironment form_environment = environment.Get();
-  form_environment.availableGeometry = [available = row.available] { return available; };
+  form_environment.available_geometry = [available = row.available] { return available; };
   TForm1 form(std::move(form_environment));
   // The whole window, its frame included, lies on the screen (where it is put before it is
   // shown: the test's screen is not the one described).

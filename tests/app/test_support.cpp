@@ -21,8 +21,8 @@ TestEnvironment::~TestEnvironment() = default;
 
 FormEnvironment TestEnvironment::Get() const {
   FormEnvironment environment;
-  environment.listPorts = [] { return QStringList(); };
-  environment.configPath =
+  environment.list_ports = [] { return QStringList(); };
+  environment.config_path =
       std::filesystem::path(impl_->directory.path().toStdString()) / "Config.ini";
   return environment;
 }
