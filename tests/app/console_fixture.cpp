@@ -95,8 +95,8 @@ std::optional<std::string> ConsoleTest::StoredText(std::string_view section,
   return IniFile(config_path_).ReadString(section, key);
 }
 
-int ConsoleTest::Stored(std::string_view section, std::string_view key, int defaultValue) const {
-  return IniFile(config_path_).ReadInteger(section, key, defaultValue);
+int ConsoleTest::Stored(std::string_view section, std::string_view key, int default_value) const {
+  return IniFile(config_path_).ReadInteger(section, key, default_value);
 }
 
 int ConsoleTest::StoredChannel(int channel) const {

@@ -28,7 +28,7 @@ FormEnvironment TestEnvironment::Get() const {
 }
 
 std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
-                                         std::chrono::milliseconds readFor) {
+                                         std::chrono::milliseconds read_for) {
   struct SeenBox {
     QPointer<QMessageBox> box;
     QElapsedTimer up;
@@ -59,7 +59,7 @@ std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
       known = seen.insert(seen.end(), {box, {}});
       known->up.start();
     }
-    if (known->up.elapsed() < readFor.count()) return;
+    if (known->up.elapsed() < read_for.count()) return;
     known->box = nullptr;  // a later box at the same address is another box
     box->done(QMessageBox::Ok);
   });
