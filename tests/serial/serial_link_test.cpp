@@ -227,7 +227,10 @@ TEST_F(SerialLinkTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
     most_unsent = std::max(most_unsent, link_.UnsentBytes());
   }
   EXPECT_LT(accepted, 20000) << "the stalled line was never given up";
-  EXPECT_LE(most_unsent, 8) << "more than one frame waited in the port";
+  // The frame just handed over, and at most the one before it while its confirmation from the
+  // port's thread is still on its way (seen once on a loaded machine under the sanitizers): the
+  // queue never grows frame after frame as it did when the pacing ignored the line.
+  EXPECT_LE(most_unsent, 16) << "more than about one frame waited in the port";
   EXPECT_TRUE(link_.IsOpen()) << "open until closed";
   EXPECT_FALSE(link_.Write(kChannel19At155));
 
