@@ -82,10 +82,10 @@ void InstallFontSubstitutes() {
 }
 
 // Height -11 in the design: an 11-pixel em.
-QFont DesignFont(int pixelSize, bool bold = false) {
+QFont DesignFont(int pixel_size, bool bold = false) {
   InstallFontSubstitutes();
   QFont font(QString::fromLatin1(kDesignFontFamily));
-  font.setPixelSize(pixelSize);
+  font.setPixelSize(pixel_size);
   font.setBold(bold);
   return font;
 }
