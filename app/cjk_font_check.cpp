@@ -10,8 +10,8 @@ QStringList InstalledChineseFontFamilies() {
   return QFontDatabase::families(QFontDatabase::SimplifiedChinese);
 }
 
-QString MissingChineseFontWarning(const QStringList& chineseFamilies) {
-  if (!chineseFamilies.isEmpty()) return {};
+QString MissingChineseFontWarning(const QStringList& chinese_families) {
+  if (!chinese_families.isEmpty()) return {};
   return QStringLiteral(
       "DMX512Lumoset: no installed font has Chinese characters, so the labels show as boxes. "
       "Install one, for instance the Debian package fonts-wqy-microhei or fonts-noto-cjk.");
@@ -22,7 +22,7 @@ void WarnIfNoChineseFont() {
   if (!warning.isEmpty()) std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
 }
 
-void LogIfNoChineseFont(QPlainTextEdit& log, const QStringList& chineseFamilies) {
-  const QString warning = MissingChineseFontWarning(chineseFamilies);
+void LogIfNoChineseFont(QPlainTextEdit& log, const QStringList& chinese_families) {
+  const QString warning = MissingChineseFontWarning(chinese_families);
   if (!warning.isEmpty()) AppendLogLine(log, warning);
 }

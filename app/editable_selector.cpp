@@ -59,7 +59,7 @@ EditableSelector::EditableSelector(QWidget* parent) : QComboBox(parent) {
   // A pick from the drop-down, an arrow key, the mouse wheel or (in a fixed list) a typed
   // letter: Qt reports each of these, and only these, as activated().
   connect(this, &QComboBox::activated, this, [this] {
-    typingFreely_ = false;
+    typing_freely_ = false;
     // The picked item's text is highlighted, so that typing replaces it.
     HighlightTextIfFocused();
     emit Changed();
@@ -96,7 +96,7 @@ void EditableSelector::SetTypedText(const QString& text) {
 }
 
 void EditableSelector::SetFixedList(bool fixed) {
-  if (fixed) typingFreely_ = false;
+  if (fixed) typing_freely_ = false;
   if (fixed == IsFixedList()) return;
   // Qt keeps the current index across the switch. Going to a fixed list drops free text; the
   // old line edit is deleted later, so this is safe from inside a Changed() handler.
@@ -111,10 +111,10 @@ void EditableSelector::SetFixedList(bool fixed) {
 
 bool EditableSelector::IsFixedList() const { return !isEditable(); }
 
-void EditableSelector::TypeFreely() { typingFreely_ = isEditable(); }
+void EditableSelector::TypeFreely() { typing_freely_ = isEditable(); }
 
 void EditableSelector::showPopup() {
-  if (itemSource_) ReplaceItemsKeepingSelection(itemSource_());
+  if (item_source_) ReplaceItemsKeepingSelection(item_source_());
   QComboBox::showPopup();
 }
 
@@ -126,27 +126,27 @@ void EditableSelector::ReplaceItemsKeepingSelection(const QStringList& items) {
   const QString text = Text();
   QLineEdit* edit = lineEdit();
   const int cursor = edit ? edit->cursorPosition() : 0;
-  const int selectionStart = edit ? edit->selectionStart() : -1;
-  const int selectionLength = edit ? int(edit->selectedText().size()) : 0;
+  const int selection_start = edit ? edit->selectionStart() : -1;
+  const int selection_length = edit ? int(edit->selectedText().size()) : 0;
   // None of these reports activated() or textEdited(): no Changed().
   clear();
   addItems(items);
   setCurrentIndex(index >= 0 ? int(items.indexOf(text)) : -1);
   if (edit == nullptr || currentIndex() >= 0) return;
   edit->setText(text);
-  if (selectionStart >= 0) {
-    edit->setSelection(selectionStart, selectionLength);
+  if (selection_start >= 0) {
+    edit->setSelection(selection_start, selection_length);
   } else {
     edit->setCursorPosition(cursor);
   }
 }
 
 bool EditableSelector::TypesWithoutCompletion() const {
-  return typingFreely_ || (keepsTypedText_ && isEditable() && ItemIndex() == -1);
+  return typing_freely_ || (keeps_typed_text_ && isEditable() && ItemIndex() == -1);
 }
 
 void EditableSelector::FinishFreeTyping() {
-  typingFreely_ = false;
+  typing_freely_ = false;
   if (ItemIndex() != -1) return;
   const int item = findText(lineEdit()->text(), Qt::MatchFixedString);  // letter case ignored
   if (item < 0) return;
@@ -219,15 +219,15 @@ void EditableSelector::inputMethodEvent(QInputMethodEvent* event) {
   }
   if (event->commitString().isEmpty() || event->replacementLength() != 0) {
     // Composing is no edit yet: the text counts once it is committed.
-    ScopedFlag guard(handlingKey_);
+    ScopedFlag guard(handling_key_);
     QComboBox::inputMethodEvent(event);
     return;
   }
   event->accept();
   {
-    ScopedFlag guard(handlingKey_);
-    QInputMethodEvent endComposing;  // removes the composing text from the line edit
-    QComboBox::inputMethodEvent(&endComposing);
+    ScopedFlag guard(handling_key_);
+    QInputMethodEvent end_composing;  // removes the composing text from the line edit
+    QComboBox::inputMethodEvent(&end_composing);
   }
   TypeText(event->commitString());
 }
@@ -235,7 +235,7 @@ void EditableSelector::inputMethodEvent(QInputMethodEvent* event) {
 void EditableSelector::TypeText(const QString& typed) {
   QLineEdit* edit = lineEdit();
   {
-    ScopedFlag guard(handlingKey_);
+    ScopedFlag guard(handling_key_);
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const QString prefix = edit->text().left(start) + typed;
     const int match = TypesWithoutCompletion() ? -1 : FirstItemBeginning(prefix);
@@ -256,7 +256,7 @@ void EditableSelector::TypeText(const QString& typed) {
 
 void EditableSelector::Backspace() {
   {
-    ScopedFlag guard(handlingKey_);
+    ScopedFlag guard(handling_key_);
     // Removes the highlighted part, or else the character before the cursor.
     lineEdit()->backspace();
     SelectNoItemKeepingText();
@@ -265,9 +265,9 @@ void EditableSelector::Backspace() {
 }
 
 void EditableSelector::OnTextEditedByUser() {
-  if (handlingKey_) return;
+  if (handling_key_) return;
   {
-    ScopedFlag guard(handlingKey_);
+    ScopedFlag guard(handling_key_);
     SelectNoItemKeepingText();
   }
   emit Changed();

@@ -44,18 +44,18 @@ class EditableSelector : public QComboBox {
   // completion. Then text that is exactly an item's selects that item, as a change. Picking an
   // item or becoming a fixed list ends it at once.
   void TypeFreely();
-  bool IsTypingFreely() const { return typingFreely_; }
+  bool IsTypingFreely() const { return typing_freely_; }
 
   // From now on, text typed freely stays as typed whenever the user comes back to it (a click,
   // Tab, the focus from code, selecting it again): while no item is selected, typing completes
   // nothing, and Enter or leaving selects only an item the text names exactly, as at the end of
   // free typing.
-  void KeepTypedTextAsTyped() { keepsTypedText_ = true; }
+  void KeepTypedTextAsTyped() { keeps_typed_text_ = true; }
 
   // Each time the list opens, the items are those source gives then. What is selected stays
   // selected, typed text stays as typed, and a selected item that is gone stays as typed text
   // (a fixed list selects nothing then); none of it is a change.
-  void SetItemSource(std::function<QStringList()> source) { itemSource_ = std::move(source); }
+  void SetItemSource(std::function<QStringList()> source) { item_source_ = std::move(source); }
   void showPopup() override;
 
  signals:
@@ -89,8 +89,8 @@ class EditableSelector : public QComboBox {
   bool TypesWithoutCompletion() const;
 
   // True while this class itself changes the line edit's text in answer to a key.
-  bool handlingKey_ = false;
-  bool typingFreely_ = false;
-  bool keepsTypedText_ = false;
-  std::function<QStringList()> itemSource_;
+  bool handling_key_ = false;
+  bool typing_freely_ = false;
+  bool keeps_typed_text_ = false;
+  std::function<QStringList()> item_source_;
 };

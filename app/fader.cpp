@@ -30,8 +30,8 @@ void Fader::SetPosition(int position) { setValue(position); }
 // behind the box, and after it.
 void Fader::mousePressEvent(QMouseEvent* event) {
   pressed_ = true;
-  watchedWindow_ = window();
-  watchedWindow_->installEventFilter(this);
+  watched_window_ = window();
+  watched_window_->installEventFilter(this);
   QScrollBar::mousePressEvent(event);
   // Ended during the first step: QScrollBar may have taken the thumb after the step.
   if (!pressed_ || PressTakenAway()) EndPress();
@@ -62,7 +62,7 @@ void Fader::changeEvent(QEvent* event) {
 }
 
 bool Fader::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ &&
+  if (watched == watched_window_ &&
       (event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowDeactivate ||
        event->type() == QEvent::Hide)) {
     EndPress();
@@ -78,9 +78,9 @@ bool Fader::PressTakenAway() const {
 }
 
 void Fader::EndPress() {
-  if (watchedWindow_ != nullptr) {
-    watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = nullptr;
+  if (watched_window_ != nullptr) {
+    watched_window_->removeEventFilter(this);
+    watched_window_ = nullptr;
   }
   pressed_ = false;
   // QScrollBar's own release handling: stops the repeat, lets the thumb go and repaints; it

@@ -53,5 +53,5 @@ class Fader : public QScrollBar {
   int tag_ = 0;
   bool pressed_ = false;
   // The window watched during a press, for being blocked by a modal box.
-  QWidget* watchedWindow_ = nullptr;
+  QWidget* watched_window_ = nullptr;
 };

@@ -8,7 +8,7 @@
 
 FormEnvironment FormEnvironment::Default() {
   FormEnvironment environment;
-  environment.listPorts = [] {
+  environment.list_ports = [] {
     QStringList ports;
     ListSerialPorts(ports);
     return ports;
@@ -23,9 +23,9 @@ FormEnvironment FormEnvironment::Default() {
 #else
   const std::filesystem::path directory(folder.toStdString());
 #endif
-  environment.configPath = directory / "Config.ini";
+  environment.config_path = directory / "Config.ini";
   // The screen that holds the designed position, or the primary one.
-  environment.availableGeometry = [] {
+  environment.available_geometry = [] {
     const QScreen* screen = QGuiApplication::screenAt(TForm1::kDesignedPosition);
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
     return screen == nullptr ? QRect() : screen->availableGeometry();

@@ -15,17 +15,17 @@ QRect GroupBoxStyle::subControlRect(ComplexControl control, const QStyleOptionCo
   const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
   if (control != CC_GroupBox || box == nullptr)
     return QProxyStyle::subControlRect(control, option, part, widget);
-  const int textHeight = box->fontMetrics.height();
-  const QRect frame = box->rect.adjusted(0, textHeight / 2 - 1, 0, 0);
+  const int text_height = box->fontMetrics.height();
+  const QRect frame = box->rect.adjusted(0, text_height / 2 - 1, 0, 0);
   switch (part) {
     case SC_GroupBoxFrame:
       return frame;
     case SC_GroupBoxContents:
-      return frame.adjusted(2, textHeight / 2 + 1, -2, -2);
+      return frame.adjusted(2, text_height / 2 + 1, -2, -2);
     case SC_GroupBoxLabel: {
       if (box->text.isEmpty()) return {};
       const int width = box->fontMetrics.horizontalAdvance(box->text) + 2 * kCaptionPadding;
-      return {box->rect.left() + kCaptionLeft, box->rect.top(), width, textHeight};
+      return {box->rect.left() + kCaptionLeft, box->rect.top(), width, text_height};
     }
     default:
       return {};

@@ -2,8 +2,8 @@
 
 #include <QStyleOptionButton>
 
-PageButton::PageButton(int pageIndex, QWidget* parent)
-    : QRadioButton(parent), pageIndex_(pageIndex) {
+PageButton::PageButton(int page_index, QWidget* parent)
+    : QRadioButton(parent), page_index_(page_index) {
   // Siblings in the page strip exclude one another (QRadioButton's own auto-exclusivity).
   setAutoExclusive(true);
   // toggled() fires for the button that becomes checked and for the one that is unchecked;

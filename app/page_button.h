@@ -11,10 +11,10 @@ class QStyleOptionButton;
 class PageButton : public QRadioButton {
   Q_OBJECT
  public:
-  PageButton(int pageIndex, QWidget* parent = nullptr);
+  PageButton(int page_index, QWidget* parent = nullptr);
 
   // The button's place in the strip's tab order: the page it selects, 0..31.
-  int PageIndex() const { return pageIndex_; }
+  int PageIndex() const { return page_index_; }
 
  signals:
   void Click();
@@ -23,5 +23,5 @@ class PageButton : public QRadioButton {
   void initStyleOption(QStyleOptionButton* option) const override;
 
  private:
-  int pageIndex_;
+  int page_index_;
 };

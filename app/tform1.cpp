@@ -82,10 +82,10 @@ void InstallFontSubstitutes() {
 }
 
 // Height -11 in the design: an 11-pixel em.
-QFont DesignFont(int pixelSize, bool bold = false) {
+QFont DesignFont(int pixel_size, bool bold = false) {
   InstallFontSubstitutes();
   QFont font(QString::fromLatin1(kDesignFontFamily));
-  font.setPixelSize(pixelSize);
+  font.setPixelSize(pixel_size);
   font.setBold(bold);
   return font;
 }
@@ -156,7 +156,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   // A fixed-size window the operator cannot resize must stay reachable on a small or scaled
   // screen: moved inside it and, where it is too large for it, with its content scrolling.
   const QRect available =
-      environment_.availableGeometry ? environment_.availableGeometry() : QRect();
+      environment_.available_geometry ? environment_.available_geometry() : QRect();
   const QSize designed(kClientWidth, kClientHeight);
   const WindowFit fit = FitWindow(designed, kFrameAllowance, available,
                                   style()->pixelMetric(QStyle::PM_ScrollBarExtent));
@@ -168,17 +168,17 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 
   // Containers. The page strip and the serial group come first among their siblings, as in the
   // design, which is also the order of the keyboard focus.
-  auto* groupBoxStyle = new GroupBoxStyle;
-  groupBoxStyle->setParent(this);
+  auto* group_box_style = new GroupBoxStyle;
+  group_box_style->setParent(this);
   GroupBox1 = MakeGroupBox(content, "GroupBox1", {0, 198, 740, 464}, QStringLiteral("控制欄"),
-                           groupBoxStyle);
-  GroupBox5 = MakeGroupBox(GroupBox1, "GroupBox5", {2, 15, 736, 114}, QString(), groupBoxStyle);
+                           group_box_style);
+  GroupBox5 = MakeGroupBox(GroupBox1, "GroupBox5", {2, 15, 736, 114}, QString(), group_box_style);
   GroupBox2 = MakeGroupBox(content, "GroupBox2", {0, 0, 740, 198}, QStringLiteral("系統設置"),
-                           groupBoxStyle);
+                           group_box_style);
   GroupBox6 = MakeGroupBox(GroupBox2, "GroupBox6", {2, 15, 196, 181}, QStringLiteral("串口设置"),
-                           groupBoxStyle);
+                           group_box_style);
   GroupBox4 = MakeGroupBox(GroupBox2, "GroupBox4", {198, 15, 540, 181},
-                           QStringLiteral("DMX-512 設置"), groupBoxStyle);
+                           QStringLiteral("DMX-512 設置"), group_box_style);
 
   // Serial port group.
   Label7 = MakeLabel(GroupBox6, "Label7", {19, 21, 57, 13}, QStringLiteral("串     口："));
@@ -188,7 +188,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   Label11 = MakeLabel(GroupBox6, "Label11", {19, 109, 49, 13}, QStringLiteral("停止位："));
   ComboBox6 = MakeSelector(GroupBox6, "ComboBox6", {80, 13, 105, 21}, {}, -1);
   // An adapter plugged in after start-up is in the list the next time it opens.
-  if (environment_.listPorts) ComboBox6->SetItemSource(environment_.listPorts);
+  if (environment_.list_ports) ComboBox6->SetItemSource(environment_.list_ports);
   ComboBox7 = MakeSelector(GroupBox6, "ComboBox7", {80, 37, 105, 21},
                            {QStringLiteral("输入"), QStringLiteral("1200"), QStringLiteral("2400"),
                             QStringLiteral("4800"), QStringLiteral("9600"), QStringLiteral("19200"),
@@ -257,14 +257,14 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   RadioButtons[0]->setChecked(true);
 
   // Faders and their labels: ScrollBar k stands for channel k on page 1.
-  const QFont faderLabelFont = DesignFont(16, /*bold=*/true);
+  const QFont fader_label_font = DesignFont(16, /*bold=*/true);
   for (int i = 0; i < kFaderCount; ++i) {
     const int number = i + 1;
     auto* label = new QLabel(QString::number(number), GroupBox1);
     label->setObjectName(QStringLiteral("L%1").arg(number));
     label->setGeometry(QRect({kFaderLefts[i], kFaderLabelTop}, kFaderLabelSize));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFont(faderLabelFont);
+    label->setFont(fader_label_font);
     Labels[i] = label;
   }
   for (int i = 0; i < kFaderCount; ++i) {
@@ -311,8 +311,8 @@ void TForm1::ConnectPageButton(PageButton* button) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (!formDestroyRun_) {
-    formDestroyRun_ = true;
+  if (!form_destroy_run_) {
+    form_destroy_run_ = true;
     RunHandler(this, [this] { FormDestroy(); });
   }
   QWidget::closeEvent(event);

@@ -37,12 +37,12 @@ class IniFile;
 // What the window takes from the machine. Tests replace both.
 struct FormEnvironment {
   // Serial port names for the port selector, sorted; empty when none can be had.
-  std::function<QStringList()> listPorts;
+  std::function<QStringList()> list_ports;
   // The settings file.
-  std::filesystem::path configPath;
+  std::filesystem::path config_path;
   // The part of the screen a window may cover (without task bars and panels), for placing the
   // window; unset or empty: the window keeps its designed position.
-  std::function<QRect()> availableGeometry;
+  std::function<QRect()> available_geometry;
 
   // The machine's ports and Config.ini beside the running executable.
   static FormEnvironment Default();
@@ -169,7 +169,7 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void StopReconnecting();
 
   FormEnvironment environment_;
-  bool formDestroyRun_ = false;
+  bool form_destroy_run_ = false;
   // Reopening a port that went away by itself (Config.ini can turn it off).
   bool auto_reconnect_ = true;
   std::unique_ptr<ReconnectWatch> reconnect_watch_;

@@ -36,15 +36,15 @@ std::string TypedText(const EditableSelector& selector) {
   return selector.ItemIndex() == -1 ? selector.Text().toStdString() : std::string();
 }
 
-// Restores selector to its stored index and, for index -1, to the text stored under textKey
+// Restores selector to its stored index and, for index -1, to the text stored under text_key
 // when keep accepts it.
-void RestoreSelection(const IniFile& file, EditableSelector& selector, std::string_view indexKey,
-                      int defaultIndex, std::string_view textKey, bool (*keep)(const QString&)) {
-  const int index = file.ReadInteger(keys::kConnect, indexKey, defaultIndex);
+void RestoreSelection(const IniFile& file, EditableSelector& selector, std::string_view index_key,
+                      int default_index, std::string_view text_key, bool (*keep)(const QString&)) {
+  const int index = file.ReadInteger(keys::kConnect, index_key, default_index);
   selector.SetItemIndex(index);
   if (index != -1) return;
   const QString typed =
-      QString::fromStdString(file.ReadString(keys::kConnect, textKey).value_or(""));
+      QString::fromStdString(file.ReadString(keys::kConnect, text_key).value_or(""));
   if (keep(typed)) selector.SetTypedText(typed);
 }
 
@@ -55,14 +55,14 @@ bool IsPortName(const QString& text) { return !text.isEmpty(); }
 void TForm1::FormCreate() {
   // 1. The machine's serial ports.
   ComboBox6->clear();
-  ComboBox6->addItems(environment_.listPorts());
+  ComboBox6->addItems(environment_.list_ports());
 
   // 2. No XON/XOFF: the frames are binary and may hold 11 and 13.
   Comm1->SetOutxXonXoffFlow(false);
   Comm1->SetInxXonXoffFlow(false);
 
   // 3. The settings file.
-  IniFile = std::make_unique<::IniFile>(environment_.configPath);
+  IniFile = std::make_unique<::IniFile>(environment_.config_path);
 
   // 4. The selections, set from code so that nothing is sent.
   // A port or rate typed last time (index -1) comes back as typed.
@@ -111,14 +111,14 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
   if (!IniFile) return;  // start-up never got as far as the settings file: nothing to save
-  const std::string typedRate = TypedText(*ComboBox7);
+  const std::string typed_rate = TypedText(*ComboBox7);
   // One replacement of the file: all of them are saved, or none.
   std::vector<::IniFile::Setting> selections = {
       {keys::kConnect, keys::kPortIndex, ComboBox6->ItemIndex()},
       {keys::kConnect, keys::kBaudIndex, ComboBox7->ItemIndex()},
       {keys::kConnect, keys::kPortName, TypedText(*ComboBox6)},
       {keys::kConnect, keys::kTypedBaudRate,
-       IsTypedRate(QString::fromStdString(typedRate)) ? typedRate : std::string()},
+       IsTypedRate(QString::fromStdString(typed_rate)) ? typed_rate : std::string()},
       {keys::kDmxConnect, keys::kChannelCountIndex, ComboBox2->ItemIndex()},
       {keys::kDmxConnect, keys::kBreakIndex, ComboBox4->ItemIndex()},
       {keys::kDmxConnect, keys::kMarkAfterBreakIndex, ComboBox5->ItemIndex()},

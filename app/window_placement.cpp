@@ -24,7 +24,7 @@ QPoint ReachablePosition(QPoint designed, QSize frame, const QRect& available) {
           PlaceOnAxis(designed.y(), frame.height(), available.top(), available.height())};
 }
 
-WindowFit FitWindow(QSize designed, QMargins frame, const QRect& available, int scrollBarExtent) {
+WindowFit FitWindow(QSize designed, QMargins frame, const QRect& available, int scroll_bar_extent) {
   const QSize room = available.size().shrunkBy(frame);
   if (available.isEmpty() ||
       (designed.width() <= room.width() && designed.height() <= room.height()))
@@ -33,11 +33,11 @@ WindowFit FitWindow(QSize designed, QMargins frame, const QRect& available, int 
   bool vertical = designed.height() > room.height();
   bool horizontal = designed.width() > room.width();
   for (int pass = 0; pass < 2; ++pass) {
-    horizontal = horizontal || designed.width() + (vertical ? scrollBarExtent : 0) > room.width();
-    vertical = vertical || designed.height() + (horizontal ? scrollBarExtent : 0) > room.height();
+    horizontal = horizontal || designed.width() + (vertical ? scroll_bar_extent : 0) > room.width();
+    vertical = vertical || designed.height() + (horizontal ? scroll_bar_extent : 0) > room.height();
   }
-  const QSize wanted(designed.width() + (vertical ? scrollBarExtent : 0),
-                     designed.height() + (horizontal ? scrollBarExtent : 0));
+  const QSize wanted(designed.width() + (vertical ? scroll_bar_extent : 0),
+                     designed.height() + (horizontal ? scroll_bar_extent : 0));
   return {wanted.boundedTo(room).expandedTo(kSmallestClient).boundedTo(wanted), true};
 }
 

@@ -29,9 +29,9 @@ struct WindowFit {
 
 // The designed size when it fits into available less frame, or when available is empty (screen
 // unknown). Otherwise the client area is as large as available allows, with room for the
-// scroll bars (each scrollBarExtent thick) that the content then needs, and never smaller
+// scroll bars (each scroll_bar_extent thick) that the content then needs, and never smaller
 // than a usable minimum, so that a broken screen size cannot make the window vanish.
-WindowFit FitWindow(QSize designed, QMargins frame, const QRect& available, int scrollBarExtent);
+WindowFit FitWindow(QSize designed, QMargins frame, const QRect& available, int scroll_bar_extent);
 
 // Fills window with a scroll area, whose scroll bars show only along an axis where the content
 // is larger than the window, and returns the content widget of the designed size inside it,

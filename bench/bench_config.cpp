@@ -6,7 +6,7 @@
 
 namespace keys = settings_keys;
 
-void WriteBenchConfig(const std::filesystem::path& path, int channelPosition) {
+void WriteBenchConfig(const std::filesystem::path& path, int channel_position) {
   IniFile file(path);
   file.WriteSettings({{keys::kConnect, keys::kPortIndex, 0}});
   file.WriteSettings({{keys::kConnect, keys::kBaudIndex, 4}});
@@ -15,6 +15,6 @@ void WriteBenchConfig(const std::filesystem::path& path, int channelPosition) {
   file.WriteSettings({{keys::kDmxConnect, keys::kMarkAfterBreakIndex, kBenchPacingMs / 10 - 1}});
   file.WriteSettings({{keys::kDmxConnect, keys::kPage, 0}});
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
-    file.WriteSettings({{keys::kDmxControl, ChannelKey(channel), channelPosition}});
+    file.WriteSettings({{keys::kDmxControl, ChannelKey(channel), channel_position}});
   }
 }

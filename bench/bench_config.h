@@ -7,4 +7,4 @@
 
 inline constexpr int kBenchPacingMs = 10;
 
-void WriteBenchConfig(const std::filesystem::path& path, int channelPosition = 255);
+void WriteBenchConfig(const std::filesystem::path& path, int channel_position = 255);

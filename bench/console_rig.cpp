@@ -11,14 +11,14 @@
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
 
-ConsoleRig::ConsoleRig(int baudIndex) : recorder_(line_) {
+ConsoleRig::ConsoleRig(int baud_index) : recorder_(line_) {
   FormEnvironment environment;
   const QString port = QString::fromStdString(line_.path());
-  environment.listPorts = [port] { return QStringList{port}; };
-  environment.configPath = directory_.path() / "Config.ini";
-  WriteBenchConfig(environment.configPath);
-  IniFile(environment.configPath)
-      .WriteSettings({{settings_keys::kConnect, settings_keys::kBaudIndex, baudIndex}});
+  environment.list_ports = [port] { return QStringList{port}; };
+  environment.config_path = directory_.path() / "Config.ini";
+  WriteBenchConfig(environment.config_path);
+  IniFile(environment.config_path)
+      .WriteSettings({{settings_keys::kConnect, settings_keys::kBaudIndex, baud_index}});
   form_ = std::make_unique<TForm1>(std::move(environment));
   RunHandler(form_.get(), [this] { form_->FormCreate(); });
   form_->show();
@@ -38,16 +38,17 @@ void ConsoleRig::AwaitBytes(std::size_t count) const {
   }
 }
 
-std::vector<ConsoleRig::Clock::time_point> ConsoleRig::FrameArrivals(std::size_t firstByte,
-                                                                     std::size_t frameSize,
+std::vector<ConsoleRig::Clock::time_point> ConsoleRig::FrameArrivals(std::size_t first_byte,
+                                                                     std::size_t frame_size,
                                                                      std::size_t frames) const {
-  AwaitBytes(firstByte + frameSize * frames);
+  AwaitBytes(first_byte + frame_size * frames);
   std::vector<Clock::time_point> arrivals;
   arrivals.reserve(frames);
   std::size_t received = 0;
   for (const ReceivedChunk& chunk : recorder_.Chunks()) {
     received += chunk.bytes.size();
-    while (arrivals.size() < frames && firstByte + (arrivals.size() + 1) * frameSize <= received) {
+    while (arrivals.size() < frames &&
+           first_byte + (arrivals.size() + 1) * frame_size <= received) {
       arrivals.push_back(chunk.time);
     }
     if (arrivals.size() == frames) break;

@@ -19,18 +19,18 @@ class ConsoleRig {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // baudIndex: the rate selector's item (4: 9600 baud). Throws std::runtime_error when the port
+  // baud_index: the rate selector's item (4: 9600 baud). Throws std::runtime_error when the port
   // did not open.
-  explicit ConsoleRig(int baudIndex = 4);
+  explicit ConsoleRig(int baud_index = 4);
   ~ConsoleRig();
 
   TForm1& form() { return *form_; }
   std::size_t BytesArrived() const { return recorder_.ByteCount(); }
   // Waits until count bytes in all have arrived; throws std::runtime_error after 10 s.
   void AwaitBytes(std::size_t count) const;
-  // For the frames of frameSize bytes that follow the first firstByte bytes of the line: the
+  // For the frames of frame_size bytes that follow the first first_byte bytes of the line: the
   // moment the last byte of each arrived. All of them must have arrived.
-  std::vector<Clock::time_point> FrameArrivals(std::size_t firstByte, std::size_t frameSize,
+  std::vector<Clock::time_point> FrameArrivals(std::size_t first_byte, std::size_t frame_size,
                                                std::size_t frames) const;
   // Everything that has arrived, as read.
   std::vector<ReceivedChunk> Chunks() const { return recorder_.Chunks(); }

@@ -13,7 +13,7 @@ void MeasureFramePath(ConsoleRig& rig, int frames);
 // The first fader dragged over its whole travel, one position at a time.
 void MeasureFullTravelDrag(ConsoleRig& rig, int drags);
 // Page switches with 0, 8 and 16 faders changing.
-void MeasurePageSwitches(ConsoleRig& rig, int switchesEach);
+void MeasurePageSwitches(ConsoleRig& rig, int switches_each);
 // A drag of positions steps on a 2400 baud line, against a model of that line fed with what
 // arrives: how far the box falls behind the faders. Builds its own rig.
 void MeasureSlowLineDrag(int positions);

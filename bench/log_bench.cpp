@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
   SetUpApplication();
   ScratchDirectory directory;
   FormEnvironment environment;
-  environment.listPorts = [] { return QStringList(); };
-  environment.configPath = directory.path() / "Config.ini";
+  environment.list_ports = [] { return QStringList(); };
+  environment.config_path = directory.path() / "Config.ini";
   TForm1 form(std::move(environment));  // no start-up: the log alone is measured
   form.show();
   QCoreApplication::processEvents();

@@ -68,10 +68,10 @@ void MeasureSwitches(ConsoleRig& rig, int k, int switches) {
 
 }  // namespace
 
-void MeasurePageSwitches(ConsoleRig& rig, int switchesEach) {
+void MeasurePageSwitches(ConsoleRig& rig, int switches_each) {
   TForm1& form = rig.form();
   // Page 0 shown, every fader at rest.
   for (Fader* fader : form.Faders) fader->SetPosition(channel_layout::kRestPosition);
   QCoreApplication::processEvents();
-  for (const int k : {0, 8, 16}) MeasureSwitches(rig, k, switchesEach);
+  for (const int k : {0, 8, 16}) MeasureSwitches(rig, k, switches_each);
 }

@@ -80,8 +80,8 @@ int main(int, char** argv) {
     }
     auto box = std::make_unique<Box>(link_path);
     FormEnvironment environment;
-    environment.listPorts = [] { return QStringList(); };
-    environment.configPath = config;
+    environment.list_ports = [] { return QStringList(); };
+    environment.config_path = config;
     TForm1 form(std::move(environment));
     RunHandler(&form, [&] { form.FormCreate(); });
     form.show();

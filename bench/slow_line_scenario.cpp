@@ -24,16 +24,17 @@ constexpr int kBaud2400Index = 2;
 constexpr auto kByteOnWire = std::chrono::nanoseconds(10 * 1'000'000'000LL / 2400);
 constexpr double kGoalRatio = 1.03;
 
-// When each frame of frameSize bytes after firstByte has left the modelled wire.
+// When each frame of frame_size bytes after first_byte has left the modelled wire.
 std::vector<Clock::time_point> FramesOffTheWire(const std::vector<ReceivedChunk>& chunks,
-                                                std::size_t firstByte, std::size_t frameSize) {
+                                                std::size_t first_byte, std::size_t frame_size) {
   std::vector<Clock::time_point> ends;
   Clock::time_point wire_free{};
   std::size_t byte = 0;
   for (const ReceivedChunk& chunk : chunks) {
     for (std::size_t i = 0; i < chunk.bytes.size(); ++i, ++byte) {
       wire_free = std::max(wire_free, chunk.time) + kByteOnWire;
-      if (byte >= firstByte && (byte - firstByte + 1) % frameSize == 0) ends.push_back(wire_free);
+      if (byte >= first_byte && (byte - first_byte + 1) % frame_size == 0)
+        ends.push_back(wire_free);
     }
   }
   return ends;

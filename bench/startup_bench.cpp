@@ -104,13 +104,13 @@ int RunWindow(char* program, const std::string& config, const std::string& port,
   SetUpApplication();
   FormEnvironment environment;
   const QString bench_port = QString::fromStdString(port);
-  environment.listPorts = [bench_port] {
+  environment.list_ports = [bench_port] {
     QStringList ports;
     ListSerialPorts(ports);  // the machine's list is read (never opened), as start-up does
     ports.prepend(bench_port);
     return ports;
   };
-  environment.configPath = config;
+  environment.config_path = config;
   return RunMainWindow(std::move(environment));
 }
 

@@ -11,9 +11,9 @@ inline constexpr int kTopPosition = 0;
 inline constexpr int kRestPosition = 255;
 }  // namespace channel_layout
 
-// Channel shown by fader faderIndex (0..15) on page (0..31).
-constexpr int ChannelOf(int page, int faderIndex) {
-  return page * channel_layout::kFadersPerPage + faderIndex + 1;
+// Channel shown by fader fader_index (0..15) on page (0..31).
+constexpr int ChannelOf(int page, int fader_index) {
+  return page * channel_layout::kFadersPerPage + fader_index + 1;
 }
 
 // The fader's position runs 0 at the top to 255 at the bottom; the level sent is its mirror.

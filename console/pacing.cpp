@@ -10,11 +10,11 @@ PacingClock::PacingClock()
 
 PacingClock::PacingClock(TimeSource time) : time_(std::move(time)) {}
 
-void PacingClock::Wait(int delayMs, const LineFreeAt& line_free_at) {
+void PacingClock::Wait(int delay_ms, const LineFreeAt& line_free_at) {
   const Clock::time_point now = time_.now();
   Clock::time_point end = now;
-  if (delayMs > 0) {
-    const Clock::duration delay = std::chrono::milliseconds(delayMs);
+  if (delay_ms > 0) {
+    const Clock::duration delay = std::chrono::milliseconds(delay_ms);
     // Counting on from the previous end keeps a run of frames on the delay's beat; the sleep's
     // own overshoot is absorbed the same way.
     end = now - last_end_ < delay ? last_end_ + delay : now + delay;

@@ -6,8 +6,8 @@
 #include <functional>
 
 // (index of the mark-after-break selector + 1) x 10 ms; 0 ms when no item is selected.
-constexpr int PacingDelayMs(int markAfterBreakIndex) {
-  return markAfterBreakIndex < 0 ? 0 : (markAfterBreakIndex + 1) * 10;
+constexpr int PacingDelayMs(int mark_after_break_index) {
+  return mark_after_break_index < 0 ? 0 : (mark_after_break_index + 1) * 10;
 }
 
 // Waits that keep the box's frames one pacing delay apart. A wait that follows the previous one
@@ -36,7 +36,7 @@ class PacingClock {
   using LineFreeAt = std::function<Clock::time_point()>;
 
   // Lasts the pacing delay on the beat, and until line_free_at (when given) has passed.
-  void Wait(int delayMs, const LineFreeAt& line_free_at = {});
+  void Wait(int delay_ms, const LineFreeAt& line_free_at = {});
 
  private:
   TimeSource time_;

@@ -10,9 +10,9 @@ void SetAvailable(std::span<bool> available, std::size_t from, std::size_t to, b
 
 }  // namespace
 
-void ApplyPageAvailability(int channelCountIndex, std::span<bool> available) {
+void ApplyPageAvailability(int channel_count_index, std::span<bool> available) {
   const std::size_t all = available.size();
-  switch (channelCountIndex) {
+  switch (channel_count_index) {
     case 0:  // 96 channels: six pages
       SetAvailable(available, 6, all, false);
       break;

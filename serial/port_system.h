@@ -1,6 +1,6 @@
 #pragma once
 // What the port needs of the system beyond Qt's serial port: one implementation per system,
-// port_system_posix.cpp (termios and the POSIX calls) and port_system_windows.cpp (the comm
+// port_system.cpp (termios and the POSIX calls) and port_system_windows.cpp (the comm
 // functions of Win32). All of it runs on the port's thread.
 
 #include <QSerialPort>

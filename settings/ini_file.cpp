@@ -69,15 +69,15 @@ std::string StoredValueOf(const std::variant<int, std::string>& value, ini::Enco
 
 IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
-int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
+int IniFile::ReadInteger(std::string_view section, std::string_view key, int default_value) const {
   try {
     return ReadStoredValue(path_, section, key,
                            [](std::string_view stored, ini::Encoding) {
                              return ini::ParseProfileInteger(ini::ProfileStringOf(stored));
                            })
-        .value_or(defaultValue);
+        .value_or(default_value);
   } catch (const std::exception&) {
-    return defaultValue;  // out of memory: reads never fail
+    return default_value;  // out of memory: reads never fail
   }
 }
 
@@ -115,9 +115,9 @@ void IniFile::WriteSettings(const std::vector<Setting>& settings) {
     const bool existed = file.status == ini::FileContent::Status::kRead;
     // Without the file a leftover may hold the only copy of the settings (a power cut between
     // the two steps of a rename on exFAT): it stays for the operator to look at.
-    if (!leftoversRemoved_ && existed) {
+    if (!leftovers_removed_ && existed) {
       ini::RemoveStaleTemporaryFiles(*target);
-      leftoversRemoved_ = true;
+      leftovers_removed_ = true;
     }
     if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
       ThrowWriteError(path_);

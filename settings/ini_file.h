@@ -22,16 +22,16 @@ class IniFile {
   explicit IniFile(std::filesystem::path path);
 
   // Names are UTF-8 here and GBK on disk (UTF-8 when the file starts with a UTF-8 BOM).
-  int ReadInteger(std::string_view section, std::string_view key, int defaultValue) const;
+  int ReadInteger(std::string_view section, std::string_view key, int default_value) const;
   // Text values, UTF-8 here (settings/profile_text.h has the rules). Nothing when the entry is
   // missing or holds no text.
   std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;
 
   // An entry of any section, with an integer or a text value.
   struct Setting {
-    Setting(std::string_view sectionName, std::string_view keyName,
+    Setting(std::string_view section_name, std::string_view key_name,
             std::variant<int, std::string> stored)
-        : section(sectionName), key(keyName), value(std::move(stored)) {}
+        : section(section_name), key(key_name), value(std::move(stored)) {}
     std::string section;
     std::string key;
     std::variant<int, std::string> value;
@@ -45,5 +45,5 @@ class IniFile {
 
  private:
   std::filesystem::path path_;
-  bool leftoversRemoved_ = false;
+  bool leftovers_removed_ = false;
 };

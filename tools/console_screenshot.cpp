@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
 
   FormEnvironment environment;
   const QString port = QString::fromStdString(line.path());
-  environment.listPorts = [port] { return QStringList{port}; };
-  environment.configPath = QDir(directory.path()).filePath("Config.ini").toStdString();
+  environment.list_ports = [port] { return QStringList{port}; };
+  environment.config_path = QDir(directory.path()).filePath("Config.ini").toStdString();
 
   TForm1 form(environment);
   form.FormCreate();

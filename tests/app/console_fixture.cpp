@@ -95,8 +95,8 @@ std::optional<std::string> ConsoleTest::StoredText(std::string_view section,
   return IniFile(config_path_).ReadString(section, key);
 }
 
-int ConsoleTest::Stored(std::string_view section, std::string_view key, int defaultValue) const {
-  return IniFile(config_path_).ReadInteger(section, key, defaultValue);
+int ConsoleTest::Stored(std::string_view section, std::string_view key, int default_value) const {
+  return IniFile(config_path_).ReadInteger(section, key, default_value);
 }
 
 int ConsoleTest::StoredChannel(int channel) const {
@@ -112,10 +112,10 @@ void ConsoleTest::Start(Ports ports) {
   FormEnvironment environment;
   const QString path = QString::fromStdString(line_.path());
   // Never a port of the machine: the pseudo-terminal or nothing.
-  environment.listPorts = [ports, path] {
+  environment.list_ports = [ports, path] {
     return ports == Ports::kLine ? QStringList{path} : QStringList();
   };
-  environment.configPath = config_path_;
+  environment.config_path = config_path_;
   form_ = std::make_unique<TForm1>(std::move(environment));
   // As the entry point runs it: a failure ends FormCreate and shows the error box.
   boxes_ = RunDismissingBoxes([this] { RunHandler(form_.get(), [this] { form_->FormCreate(); }); });

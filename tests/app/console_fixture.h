@@ -71,7 +71,7 @@ class ConsoleTest : public ::testing::Test {
   // Nothing when the entry is missing or holds no text.
   std::optional<std::string> StoredText(std::string_view section, std::string_view key) const;
   // -999 when the entry is missing.
-  int Stored(std::string_view section, std::string_view key, int defaultValue = -999) const;
+  int Stored(std::string_view section, std::string_view key, int default_value = -999) const;
   int StoredChannel(int channel) const;
   std::string ConfigBytes() const;
 

@@ -39,7 +39,7 @@ TForm1* FindForm1() {
 
 TEST(ConsoleMain, RunsTheWindowUntilItIsClosed) {
   TestEnvironment environment;
-  bool sawWindow = false;
+  bool saw_window = false;
   QString title;
   QTimer closer;
   closer.setInterval(20);
@@ -47,16 +47,16 @@ TEST(ConsoleMain, RunsTheWindowUntilItIsClosed) {
     if (QApplication::activeModalWidget() != nullptr) return;  // a box of start-up
     TForm1* form = FindForm1();
     if (form == nullptr || !form->isVisible()) return;
-    sawWindow = true;
+    saw_window = true;
     title = form->windowTitle();
     form->close();
   });
   closer.start();
-  int exitCode = -1;
-  RunDismissingBoxes([&] { exitCode = RunMainWindow(environment.Get()); });
+  int exit_code = -1;
+  RunDismissingBoxes([&] { exit_code = RunMainWindow(environment.Get()); });
   closer.stop();
-  EXPECT_EQ(exitCode, 0);
-  EXPECT_TRUE(sawWindow);
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(saw_window);
   EXPECT_EQ(title, "DMX-512Lumoset");
   EXPECT_EQ(FindForm1(), nullptr);  // gone with the loop
 }
@@ -68,7 +68,7 @@ TEST(ConsoleMain, ApplicationTitleAndIcon) {
 
 // The path the write error names: the system's own separators (Qt gives '/' on Windows too).
 TEST(ConsoleMain, ConfigIniBesideTheProgramInTheSystemsPathForm) {
-  const std::filesystem::path config = FormEnvironment::Default().configPath;
+  const std::filesystem::path config = FormEnvironment::Default().config_path;
   EXPECT_EQ(QString::fromStdU16String(config.u16string()),
             QDir::toNativeSeparators(QApplication::applicationDirPath() + "/Config.ini"));
 }
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Table, QtTexts,
 
 TEST(ConsoleMain, ClosingRunsFormDestroyOnce) {
   TestEnvironment environment;
-  const std::filesystem::path config = environment.Get().configPath;
+  const std::filesystem::path config = environment.Get().config_path;
   RunDismissingBoxes([&] {
     TForm1 form(environment.Get());
     form.FormCreate();
@@ -140,32 +140,32 @@ class ConsoleMainTest : public ConsoleTest {
   int RunProgram(const std::function<void(TForm1&)>& script) {
     FormEnvironment environment;
     const QString path = QString::fromStdString(line_.path());
-    environment.listPorts = [path] { return QStringList{path}; };
-    environment.configPath = config_path_;
-    bool scriptRun = false;
+    environment.list_ports = [path] { return QStringList{path}; };
+    environment.config_path = config_path_;
+    bool script_run = false;
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
       TForm1* form = FindForm1();
-      if (scriptRun || QApplication::activeModalWidget() != nullptr || form == nullptr ||
+      if (script_run || QApplication::activeModalWidget() != nullptr || form == nullptr ||
           !form->isVisible())
         return;
-      scriptRun = true;
+      script_run = true;
       driver.stop();
       script(*form);
       form->close();
     });
     driver.start();
-    int exitCode = -1;
-    boxes_ = RunDismissingBoxes([&] { exitCode = RunMainWindow(std::move(environment)); });
-    return exitCode;
+    int exit_code = -1;
+    boxes_ = RunDismissingBoxes([&] { exit_code = RunMainWindow(std::move(environment)); });
+    return exit_code;
   }
 };
 
 TEST_F(ConsoleMainTest, ComesBackAsItWasLeft) {
   StoreChannel(35, 200);  // page 3, fader 3
 
-  const int firstExit = RunProgram([this](TForm1& form) {
+  const int first_exit = RunProgram([this](TForm1& form) {
     EXPECT_EQ(form.BtnSwitch->text(), QString::fromUtf8("关闭串口")) << "opened by itself";
     QTest::mouseClick(form.RadioButtons[2], Qt::LeftButton, {}, QPoint(6, 8));
     ASSERT_EQ(form.CurrentPage, 2);
@@ -176,7 +176,7 @@ TEST_F(ConsoleMainTest, ComesBackAsItWasLeft) {
     Pick(form.ComboBox5, 1);
     AwaitFrames(3);  // closing the port discards what the far end has not read yet
   });
-  EXPECT_EQ(firstExit, 0);
+  EXPECT_EQ(first_exit, 0);
   EXPECT_TRUE(boxes_.empty());
   // Fader 3 rises from the bottom to the stored 200 on the way to page 3, then one step.
   EXPECT_EQ(RawFrames(AwaitFrames(3)),
@@ -186,19 +186,19 @@ TEST_F(ConsoleMainTest, ComesBackAsItWasLeft) {
   EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 2);
   EXPECT_EQ(Stored(config::kDmxConnect, config::kMarkAfterBreakIndex), 1);
   EXPECT_EQ(Stored(config::kConnect, config::kPortIndex), 0);
-  const std::size_t sentByFirstRun = recorder_.ByteCount();
+  const std::size_t sent_by_first_run = recorder_.ByteCount();
 
-  const int secondExit = RunProgram([](TForm1& form) {
+  const int second_exit = RunProgram([](TForm1& form) {
     EXPECT_TRUE(form.RadioButtons[2]->isChecked());
     EXPECT_EQ(form.Labels[0]->text(), "33");
     EXPECT_EQ(form.Faders[2]->Position(), 199);
     EXPECT_EQ(form.ComboBox5->ItemIndex(), 1);
     EXPECT_EQ(form.BtnSwitch->text(), QString::fromUtf8("关闭串口"));
   });
-  EXPECT_EQ(secondExit, 0);
+  EXPECT_EQ(second_exit, 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(NothingMoreSent());
-  EXPECT_EQ(recorder_.ByteCount(), sentByFirstRun) << "the second run sent nothing";
+  EXPECT_EQ(recorder_.ByteCount(), sent_by_first_run) << "the second run sent nothing";
 }
 
 }  // namespace

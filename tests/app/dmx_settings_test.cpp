@@ -18,7 +18,7 @@ struct PickRow {
   Selector selector;
   int index;
   Bytes frame;
-  int pagesEnabled;  // afterwards; start-up left 96 channels, six pages
+  int pages_enabled;  // afterwards; start-up left 96 channels, six pages
 };
 
 void PrintTo(const PickRow& row, std::ostream* out) { *out << row.what; }
@@ -35,7 +35,7 @@ TEST_P(DmxPickTest, SendsItsFrame) {
 
   EXPECT_EQ(RawFrames(AwaitFrames(1)), std::vector<Bytes>{row.frame});
   EXPECT_EQ(LogLines().last(), SentLine(row.frame));
-  EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(row.pagesEnabled));
+  EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(row.pages_enabled));
 }
 
 INSTANTIATE_TEST_SUITE_P(

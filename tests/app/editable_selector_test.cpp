@@ -25,7 +25,7 @@ using Stroke = std::variant<QString, Qt::Key>;
 struct KeystrokeRow {
   const char* name;
   QStringList items;
-  int startIndex;  // set from code; the whole text highlighted, as when the selector takes focus
+  int start_index;  // set from code; the whole text highlighted, as when the selector takes focus
   std::vector<Stroke> strokes;
   int index;
   QString text;
@@ -111,7 +111,7 @@ TEST_P(SelectorKeystrokes, Row) {
   const KeystrokeRow& row = GetParam();
   EditableSelector selector;
   selector.addItems(row.items);
-  selector.SetItemIndex(row.startIndex);
+  selector.SetItemIndex(row.start_index);
   selector.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&selector));
   selector.lineEdit()->selectAll();
@@ -205,8 +205,8 @@ TEST_F(EditableSelectorTest, LeavingTheFieldPicksNoItem) {
   QTest::keyClick(&selector_, Qt::Key_Home);
   QTest::keyClick(&selector_, Qt::Key_Delete);  // "200"
   EXPECT_EQ(selector_.ItemIndex(), -1);
-  QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
-  QCoreApplication::sendEvent(&selector_, &focusOut);
+  QFocusEvent focus_out(QEvent::FocusOut, Qt::TabFocusReason);
+  QCoreApplication::sendEvent(&selector_, &focus_out);
   EXPECT_EQ(selector_.ItemIndex(), -1);
   EXPECT_EQ(changes_, 3);
 }

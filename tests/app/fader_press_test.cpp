@@ -40,8 +40,8 @@ TEST_P(FaderPressInAReadOnlyFile, EachPressMovesOneStepAndShowsOneBox) {
   Start();
   ASSERT_TRUE(boxes_.empty());
   std::filesystem::permissions(config_path_, std::filesystem::perms::owner_read);
-  const ReadOnlyDirectory readOnly(config_path_.parent_path());
-  if (!readOnly.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
+  const ReadOnlyDirectory read_only(config_path_.parent_path());
+  if (!read_only.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
   const QString error = QString::fromStdString("Unable to write to " + config_path_.string() + ".");
   Fader* fader = form_->Faders[0];
   QWindow* window = form_->windowHandle();

@@ -191,8 +191,8 @@ struct TakenPressRow {
   QStyle::SubControl part;
   // Run by the handler of the press's step when set, else a tenth of a second into the press;
   // it gives the press back (box closed, focus or visibility restored) before it returns.
-  bool fromHandler;
-  std::function<void(Fader& fader, QLineEdit& other)> takeAway;
+  bool from_handler;
+  std::function<void(Fader& fader, QLineEdit& other)> take_away;
 };
 
 void PrintTo(const TakenPressRow& row, std::ostream* out) { *out << row.what; }
@@ -212,11 +212,11 @@ TEST_P(FaderPressTakenAway, StepsOnceOnly) {
   const TakenPressRow& row = GetParam();
   fader_->SetPosition(100);
   positions_.clear();
-  const auto takeAway = [this, &row] { row.takeAway(*fader_, *other_); };
-  if (row.fromHandler) {
-    QObject::connect(fader_, &Fader::Changed, &window_, takeAway, Qt::SingleShotConnection);
+  const auto take_away = [this, &row] { row.take_away(*fader_, *other_); };
+  if (row.from_handler) {
+    QObject::connect(fader_, &Fader::Changed, &window_, take_away, Qt::SingleShotConnection);
   } else {
-    QTimer::singleShot(100, &window_, takeAway);
+    QTimer::singleShot(100, &window_, take_away);
   }
   Press(row.part);
   QTest::qWait(1500);

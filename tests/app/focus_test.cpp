@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         FocusRow{"fader at rest", [](TForm1& form) { return form.ScrollBars[0]; }},
         FocusRow{"fader at the top",
                  [](TForm1& form) {
-                   const QSignalBlocker noHandler(form.ScrollBars[15]);  // no FormCreate here
+                   const QSignalBlocker no_handler(form.ScrollBars[15]);  // no FormCreate here
                    form.ScrollBars[15]->SetPosition(0);
                    return form.ScrollBars[15];
                  }},

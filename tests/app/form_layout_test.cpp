@@ -113,15 +113,15 @@ const std::vector<ControlRow>& DesignTable() {
         {"Memo1", "QPlainTextEdit", "GroupBox4", {216, 15, 322, 164}, ""},
     };
     // Page strip: four rows of eight.
-    const int rowTops[] = {16, 35, 56, 75};
-    const int columnLefts[] = {8, 96, 184, 272, 360, 448, 544, 635};
+    const int row_tops[] = {16, 35, 56, 75};
+    const int column_lefts[] = {8, 96, 184, 272, 360, 448, 544, 635};
     for (int n = 1; n <= 32; ++n) {
       int width = 89;
       if (n == 6 || n == 13 || n == 22) width = 97;
       if (n == 8 || n == 16 || n == 32) width = 94;
       if (n == 24) width = 93;
       table.push_back({"RadioButton" + std::to_string(n), "PageButton", "GroupBox5",
-                       QRect(columnLefts[(n - 1) % 8], rowTops[(n - 1) / 8], width, 17),
+                       QRect(column_lefts[(n - 1) % 8], row_tops[(n - 1) / 8], width, 17),
                        QStringLiteral("通道%1-%2").arg(16 * n - 15).arg(16 * n)});
     }
     // Faders and their labels.
@@ -224,11 +224,11 @@ class WindowPlacementTest : public ::testing::TestWithParam<PlacementRow> {};
 TEST_P(WindowPlacementTest, DesignedPositionWhereItFitsElseInsideTheScreen) {
   TestEnvironment environment;
   FormEnvironment form_environment = environment.Get();
-  form_environment.availableGeometry = [available = GetParam().available] { return available; };
+  form_environment.available_geometry = [available = GetParam().available] { return available; };
   const TForm1 form(std::move(form_environment));
-  const int scrollBarWidth =
+  const int scroll_bar_width =
       GetParam().scrolls ? form.style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-  EXPECT_EQ(form.pos(), GetParam().expected - QPoint(scrollBarWidth, 0));
+  EXPECT_EQ(form.pos(), GetParam().expected - QPoint(scroll_bar_width, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowPlacement, UnknownScreenKeepsTheDesignedPosition) {
   TestEnvironment environment;
   FormEnvironment form_environment = environment.Get();
-  form_environment.availableGeometry = [] { return QRect(); };
+  form_environment.available_geometry = [] { return QRect(); };
   const TForm1 form(std::move(form_environment));
   EXPECT_EQ(form.pos(), QPoint(259, 98));
 }

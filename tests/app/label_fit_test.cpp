@@ -34,7 +34,7 @@ TEST(LabelFitTest, EveryLabelOfTheWindowShowsItsWholeText) {
 struct FitRow {
   const char* what;
   int width;
-  bool keepsFont;
+  bool keeps_font;
 };
 
 void PrintTo(const FitRow& row, std::ostream* out) { *out << row.what; }
@@ -49,7 +49,7 @@ TEST_P(FitLabelTextTest, SmallerFontOnlyWhereTheTextDoesNotFit) {
   const int natural = TextWidth(label);
   label.resize(GetParam().width < 0 ? natural : GetParam().width, 13);
   FitLabelText(label);
-  if (GetParam().keepsFont) {
+  if (GetParam().keeps_font) {
     EXPECT_EQ(label.font().pixelSize(), 11);
   } else {
     EXPECT_LT(label.font().pixelSize(), 11);

@@ -80,8 +80,8 @@ TEST_F(ConsoleTest, SavedPageIndex5ComesBackWithItsPositionsAndNothingIsSent) {
   ASSERT_EQ(AwaitFrames(3).size(), 3u);
   Quit();
   ASSERT_EQ(Stored(config::kDmxConnect, config::kPage), 5);
-  const std::size_t sentBefore = recorder_.ByteCount();
-  const std::string savedFile = ConfigBytes();
+  const std::size_t sent_before = recorder_.ByteCount();
+  const std::string saved_file = ConfigBytes();
 
   Start();
 
@@ -97,8 +97,8 @@ TEST_F(ConsoleTest, SavedPageIndex5ComesBackWithItsPositionsAndNothingIsSent) {
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   EXPECT_EQ(LogLines(), QStringList{kPortOpened});
   EXPECT_TRUE(NothingMoreSent());
-  EXPECT_EQ(recorder_.ByteCount(), sentBefore);
-  EXPECT_EQ(ConfigBytes(), savedFile) << "start-up writes nothing";
+  EXPECT_EQ(recorder_.ByteCount(), sent_before);
+  EXPECT_EQ(ConfigBytes(), saved_file) << "start-up writes nothing";
 }
 
 TEST_F(ConsoleTest, TypedPortAndRateSavedAtShutDownComeBackAndOpenWithoutABox) {
@@ -179,12 +179,12 @@ TEST_F(ConsoleTest, ShutDownSavesEverySelectionInOneReplacement) {
 struct TypedTextRow {
   const char* what;
   ConsoleTest::Ports ports;
-  int portIndex;
-  std::optional<std::string> portName;  // the stored bytes; nothing: no entry
-  int baudIndex;
-  std::optional<std::string> typedRate;
-  const char* shownPort;
-  const char* shownRate;
+  int port_index;
+  std::optional<std::string> port_name;  // the stored bytes; nothing: no entry
+  int baud_index;
+  std::optional<std::string> typed_rate;
+  const char* shown_port;
+  const char* shown_rate;
   const char* box;  // the box start-up ends with, or nullptr
 };
 
@@ -219,17 +219,17 @@ class TypedTextTest : public ConsoleTest, public ::testing::WithParamInterface<T
 
 TEST_P(TypedTextTest, StartUpRestoresOnlyWhatCanBeUsed) {
   const TypedTextRow& row = GetParam();
-  Store(config::kConnect, config::kPortIndex, row.portIndex);
-  Store(config::kConnect, config::kBaudIndex, row.baudIndex);
-  if (row.portName) {
-    StoreRaw(config::kConnect, config::kPortName, WithLine(*row.portName));
+  Store(config::kConnect, config::kPortIndex, row.port_index);
+  Store(config::kConnect, config::kBaudIndex, row.baud_index);
+  if (row.port_name) {
+    StoreRaw(config::kConnect, config::kPortName, WithLine(*row.port_name));
   }
-  if (row.typedRate) StoreRaw(config::kConnect, config::kTypedBaudRate, *row.typedRate);
+  if (row.typed_rate) StoreRaw(config::kConnect, config::kTypedBaudRate, *row.typed_rate);
 
   Start(row.ports);
 
-  EXPECT_EQ(form_->ComboBox6->Text(), QString::fromStdString(WithLine(row.shownPort)));
-  EXPECT_EQ(form_->ComboBox7->Text(), QString::fromUtf8(row.shownRate));
+  EXPECT_EQ(form_->ComboBox6->Text(), QString::fromStdString(WithLine(row.shown_port)));
+  EXPECT_EQ(form_->ComboBox7->Text(), QString::fromUtf8(row.shown_rate));
   if (row.box == nullptr) {
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
@@ -259,8 +259,8 @@ TEST_F(ConsoleTest, SavedNinetySixChannelsDisablePages7To32RightAfterStartUp) {
   EXPECT_EQ(CheckedPages(), std::vector<int>{9});
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(145));
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
-  const Bytes ninetySix{0xAC, 0x25, 0x26, 0x0B, 0x00, 0x0D};
-  EXPECT_EQ(RawFrames(AwaitFrames(1)), std::vector<Bytes>{ninetySix})
+  const Bytes ninety_six{0xAC, 0x25, 0x26, 0x0B, 0x00, 0x0D};
+  EXPECT_EQ(RawFrames(AwaitFrames(1)), std::vector<Bytes>{ninety_six})
       << "only the pick of the first run";
 }
 
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredPageTest,
 struct NoPortRow {
   const char* what;
   ConsoleTest::Ports ports;
-  int storedPortIndex;
+  int stored_port_index;
 };
 
 void PrintTo(const NoPortRow& row, std::ostream* out) { *out << row.what; }
@@ -307,7 +307,7 @@ void PrintTo(const NoPortRow& row, std::ostream* out) { *out << row.what; }
 class NoPortTest : public ConsoleTest, public ::testing::WithParamInterface<NoPortRow> {};
 
 TEST_P(NoPortTest, StartUpEndsWithThePortErrorAndThePortClosed) {
-  Store(config::kConnect, config::kPortIndex, GetParam().storedPortIndex);
+  Store(config::kConnect, config::kPortIndex, GetParam().stored_port_index);
   Start(GetParam().ports);
 
   ASSERT_EQ(boxes_.size(), 1u);
@@ -330,9 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailedStartUpWriteRow {
   const char* what;
   int page;
-  int storedFirst;    // the stored position of the page's first channel
-  int expectedFirst;  // where its fader ends up
-  bool readOnlyFile;
+  int stored_first;    // the stored position of the page's first channel
+  int expected_first;  // where its fader ends up
+  bool read_only_file;
 };
 
 void PrintTo(const FailedStartUpWriteRow& row, std::ostream* out) { *out << row.what; }
@@ -357,13 +357,13 @@ TEST_P(FailedStartUpWriteTest, ShowsTheErrorOnceAndFinishesStartUp) {
   const int first = 16 * row.page + 1;
   Store(config::kDmxConnect, config::kPage, row.page);
   Store(config::kDmxConnect, config::kChannelCountIndex, 0);
-  StoreChannel(first, row.storedFirst);
+  StoreChannel(first, row.stored_first);
   StoreChannel(first + 15, 100);
   // Root ignores the permission; there the read-only mount refuses the file's opening for write.
-  if (row.readOnlyFile)
+  if (row.read_only_file)
     std::filesystem::permissions(config_path_, std::filesystem::perms::owner_read);
-  const ReadOnlyDirectory readOnly(config_path_.parent_path());
-  if (!readOnly.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
+  const ReadOnlyDirectory read_only(config_path_.parent_path());
+  if (!read_only.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
   const QString error = QString::fromStdString("Unable to write to " + config_path_.string() + ".");
 
   Start();
@@ -377,7 +377,7 @@ TEST_P(FailedStartUpWriteTest, ShowsTheErrorOnceAndFinishesStartUp) {
   EXPECT_EQ(FaderLabelTexts(), LabelsFrom(first));
   EXPECT_EQ(Tags(*form_), TagsFrom(first));
   std::vector<int> positions(16, 255);
-  positions.front() = row.expectedFirst;
+  positions.front() = row.expected_first;
   positions.back() = 100;
   EXPECT_EQ(FaderPositions(), positions);
   EXPECT_EQ(PageButtonsEnabled(), FirstPagesEnabled(6));
@@ -413,8 +413,8 @@ TEST_F(ConsoleTest, PageSwitchInAReadOnlyFileLoadsTheWholePage) {
   StoreChannel(33, 10);
   StoreChannel(48, 20);
   std::filesystem::permissions(config_path_, std::filesystem::perms::owner_read);
-  const ReadOnlyDirectory readOnly(config_path_.parent_path());
-  if (!readOnly.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
+  const ReadOnlyDirectory read_only(config_path_.parent_path());
+  if (!read_only.refuses_writes()) GTEST_SKIP() << "no way to make a directory read-only here";
   Start();
   ASSERT_TRUE(boxes_.empty()) << "page 1 is at rest: nothing to store";
 
@@ -434,9 +434,9 @@ TEST_F(ConsoleTest, PageSwitchInAReadOnlyFileLoadsTheWholePage) {
 
 TEST_F(ConsoleTest, FailedWriteOfAFaderMoveComesAfterItsFrame) {
   // A path under a regular file can be written by nobody, root included.
-  const std::filesystem::path plainFile = config_path_.parent_path() / "plain-file";
-  std::ofstream(plainFile) << "not a directory\n";
-  config_path_ = plainFile / "Config.ini";
+  const std::filesystem::path plain_file = config_path_.parent_path() / "plain-file";
+  std::ofstream(plain_file) << "not a directory\n";
+  config_path_ = plain_file / "Config.ini";
   Start();
   ASSERT_TRUE(boxes_.empty()) << "start-up had nothing to write";
 

@@ -19,7 +19,7 @@ namespace {
 
 struct PortListRow {
   const char* what;
-  QStringList atStart;
+  QStringList at_start;
   int selected;       // the item selected before the list opens, or -1 ...
   const char* typed;  // ... for this typed text
   QStringList now;
@@ -32,14 +32,14 @@ class PortListTest : public ::testing::TestWithParam<PortListRow> {};
 
 TEST_P(PortListTest, OpeningTheListListsThePortsPresentNow) {
   const PortListRow& row = GetParam();
-  auto ports = std::make_shared<QStringList>(row.atStart);
+  auto ports = std::make_shared<QStringList>(row.at_start);
   TestEnvironment scratch;
   FormEnvironment environment = scratch.Get();
-  environment.listPorts = [ports] { return *ports; };
+  environment.list_ports = [ports] { return *ports; };
   TForm1 form(std::move(environment));
   EditableSelector* selector = form.ComboBox6;
   // What start-up does with the ports of that moment.
-  selector->addItems(row.atStart);
+  selector->addItems(row.at_start);
   if (row.selected >= 0) {
     selector->SetItemIndex(row.selected);
   } else {

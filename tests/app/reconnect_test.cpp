@@ -90,8 +90,8 @@ class ReconnectTest : public ::testing::Test {
 
   void Start() {
     FormEnvironment environment;
-    environment.listPorts = [] { return QStringList(); };  // never a port of the machine
-    environment.configPath = config_path_;
+    environment.list_ports = [] { return QStringList(); };  // never a port of the machine
+    environment.config_path = config_path_;
     form_ = std::make_unique<TForm1>(std::move(environment));
     boxes_ =
         RunDismissingBoxes([this] { RunHandler(form_.get(), [this] { form_->FormCreate(); }); });

@@ -20,7 +20,7 @@ struct ScreenRow {
   const char* what;
   QRect available;
   bool fits;
-  bool horizontalScrollBar = false;
+  bool horizontal_scroll_bar = false;
 };
 
 void PrintTo(const ScreenRow& row, std::ostream* out) { *out << row.what; }
@@ -49,7 +49,7 @@ TEST_P(SmallScreenTest, EveryControlCanBeBroughtIntoView) {
   const ScreenRow& row = GetParam();
   TestEnvironment environment;
   FormEnvironment form_environment = environment.Get();
-  form_environment.availableGeometry = [available = row.available] { return available; };
+  form_environment.available_geometry = [available = row.available] { return available; };
   TForm1 form(std::move(form_environment));
   // The whole window, its frame included, lies on the screen (where it is put before it is
   // shown: the test's screen is not the one described).
@@ -65,7 +65,7 @@ TEST_P(SmallScreenTest, EveryControlCanBeBroughtIntoView) {
   } else {
     ASSERT_NE(area, nullptr);
     EXPECT_TRUE(area->verticalScrollBar()->isVisible());
-    EXPECT_EQ(area->horizontalScrollBar()->isVisible(), row.horizontalScrollBar);
+    EXPECT_EQ(area->horizontalScrollBar()->isVisible(), row.horizontal_scroll_bar);
   }
 
   const QList<QWidget*> controls = NamedControls(form);
@@ -76,10 +76,10 @@ TEST_P(SmallScreenTest, EveryControlCanBeBroughtIntoView) {
     if (area != nullptr) {
       // As the operator would with the scroll bars (ensureWidgetVisible would show only the
       // text cursor of a selector or the log).
-      const QRect inContent(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
-      area->ensureVisible(inContent.x() + inContent.width(), inContent.y() + inContent.height(), 0,
-                          0);
-      area->ensureVisible(inContent.x(), inContent.y(), 0, 0);
+      const QRect in_content(control->mapTo(area->widget(), QPoint(0, 0)), control->size());
+      area->ensureVisible(in_content.x() + in_content.width(), in_content.y() + in_content.height(),
+                          0, 0);
+      area->ensureVisible(in_content.x(), in_content.y(), 0, 0);
       visible = RectInWindow(area->viewport(), form);
     }
     const QRect shown = RectInWindow(control, form);

@@ -21,14 +21,14 @@ TestEnvironment::~TestEnvironment() = default;
 
 FormEnvironment TestEnvironment::Get() const {
   FormEnvironment environment;
-  environment.listPorts = [] { return QStringList(); };
-  environment.configPath =
+  environment.list_ports = [] { return QStringList(); };
+  environment.config_path =
       std::filesystem::path(impl_->directory.path().toStdString()) / "Config.ini";
   return environment;
 }
 
 std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
-                                         std::chrono::milliseconds readFor) {
+                                         std::chrono::milliseconds read_for) {
   struct SeenBox {
     QPointer<QMessageBox> box;
     QElapsedTimer up;
@@ -59,7 +59,7 @@ std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
       known = seen.insert(seen.end(), {box, {}});
       known->up.start();
     }
-    if (known->up.elapsed() < readFor.count()) return;
+    if (known->up.elapsed() < read_for.count()) return;
     known->box = nullptr;  // a later box at the same address is another box
     box->done(QMessageBox::Ok);
   });

@@ -48,9 +48,9 @@ struct ShownBox {
 
 // Runs action; every modal message box that appears meanwhile (also inside an event loop that
 // action runs, the program's own included) is recorded and dismissed, once it has been up for
-// readFor (an operator reading it before pressing OK).
+// read_for (an operator reading it before pressing OK).
 std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
-                                         std::chrono::milliseconds readFor = {});
+                                         std::chrono::milliseconds read_for = {});
 
 // Where the style draws part of bar (an arrow, the thumb, the track above or below it), in the
 // bar's own coordinates.

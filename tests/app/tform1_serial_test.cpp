@@ -38,8 +38,8 @@ class WindowSerialTest : public ::testing::Test {
   WindowSerialTest() {
     FormEnvironment environment;
     const QString path = PathOf(line_);
-    environment.listPorts = [path] { return QStringList{path}; };
-    environment.configPath =
+    environment.list_ports = [path] { return QStringList{path}; };
+    environment.config_path =
         std::filesystem::path(settings_directory_.path().toStdString()) / "Config.ini";
     form_ = std::make_unique<TForm1>(std::move(environment));
     // What start-up does: the listed port selected, XON/XOFF off.

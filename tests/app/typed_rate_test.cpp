@@ -23,7 +23,7 @@ struct RetypeRow {
   // The typed 25000 comes from the last run's Config.ini rather than from typing it now.
   bool stored;
   // How the operator comes back to the rate field and has its text selected to retype it.
-  std::function<void(TForm1& form)> comeBack;
+  std::function<void(TForm1& form)> come_back;
   const char* digits;  // each begins like a listed rate
   speed_t speed;       // the line's speed once open; B0: a rate the system has no name for
 };
@@ -50,7 +50,7 @@ TEST_P(TypedRateTest, RetypedRateStaysAsTypedAndOpensTheLine) {
   ASSERT_EQ(rate->Text(), "25000");
   ASSERT_EQ(form_->Comm1->Settings().baud_rate, 25000);
 
-  row.comeBack(*form_);
+  row.come_back(*form_);
   ASSERT_TRUE(rate->hasFocus());
   ASSERT_EQ(rate->lineEdit()->selectedText(), "25000");
   QTest::keyClicks(rate, QString::fromLatin1(row.digits));

@@ -14,13 +14,14 @@ constexpr int kPages = 32;
 
 struct AvailabilityRow {
   int index;
-  bool allEnabledBefore;
-  int enabledFirst;  // pages [0, enabledFirst) enabled afterwards ...
-  int enabledLast;   // ... and [enabledLast, 32); the pages between disabled
+  bool all_enabled_before;
+  int enabled_first;  // pages [0, enabled_first) enabled afterwards ...
+  int enabled_last;   // ... and [enabled_last, 32); the pages between disabled
 };
 
 void PrintTo(const AvailabilityRow& row, std::ostream* out) {
-  *out << "index " << row.index << " from all " << (row.allEnabledBefore ? "enabled" : "disabled");
+  *out << "index " << row.index << " from all "
+       << (row.all_enabled_before ? "enabled" : "disabled");
 }
 
 class PageAvailabilityTest : public ::testing::TestWithParam<AvailabilityRow> {};
@@ -28,14 +29,14 @@ class PageAvailabilityTest : public ::testing::TestWithParam<AvailabilityRow> {}
 TEST_P(PageAvailabilityTest, EnablesAndDisablesTheCountsRanges) {
   const AvailabilityRow& row = GetParam();
   std::array<bool, kPages> available{};
-  available.fill(row.allEnabledBefore);
+  available.fill(row.all_enabled_before);
 
   ApplyPageAvailability(row.index, available);
 
   std::vector<bool> enabled, expected;
   for (int page = 0; page < kPages; ++page) {
     enabled.push_back(available[page]);
-    expected.push_back(page < row.enabledFirst || page >= row.enabledLast);
+    expected.push_back(page < row.enabled_first || page >= row.enabled_last);
   }
   EXPECT_EQ(enabled, expected);
 }

@@ -16,8 +16,8 @@ int RunClearAllLoop(const std::filesystem::path& config, unsigned seed) {
   // No port: an open port would leave its lock file behind in the system's lock directory
   // at every kill. Start-up shows the port error box, which is dismissed at once.
   FormEnvironment environment;
-  environment.listPorts = [] { return QStringList(); };
-  environment.configPath = config;
+  environment.list_ports = [] { return QStringList(); };
+  environment.config_path = config;
   TForm1 form(std::move(environment));
   RunDismissingBoxes([&] { RunHandler(&form, [&] { form.FormCreate(); }); });
   form.show();

@@ -71,8 +71,8 @@ TEST(KillAtAnyInstant, ConfigStaysWholeAndTheNextStartReadsIt) {
 
   // A start-up on what the kills left shows the stored page's positions, and stores again.
   FormEnvironment environment;
-  environment.listPorts = [] { return QStringList(); };
-  environment.configPath = config;
+  environment.list_ports = [] { return QStringList(); };
+  environment.config_path = config;
   const StartedWindow started = StartWindow(environment);
   TForm1& form = *started.form;
   IniFile ini(config);

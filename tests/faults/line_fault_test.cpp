@@ -79,8 +79,8 @@ class LineFaultTest : public testing::Test {
   // Start-up with port as the only port of the machine.
   void Start(const std::string& port) {
     FormEnvironment environment;
-    environment.listPorts = [port = QString::fromStdString(port)] { return QStringList{port}; };
-    environment.configPath = config_;
+    environment.list_ports = [port = QString::fromStdString(port)] { return QStringList{port}; };
+    environment.config_path = config_;
     started_ = StartWindow(std::move(environment));
     form_ = started_.form.get();
   }

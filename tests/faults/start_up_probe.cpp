@@ -14,10 +14,10 @@
 int RunStartUpProbe(const std::filesystem::path& config) {
   PseudoTerminal line;
   FormEnvironment environment;
-  environment.listPorts = [path = QString::fromStdString(line.path())] {
+  environment.list_ports = [path = QString::fromStdString(line.path())] {
     return QStringList{path};
   };
-  environment.configPath = config;
+  environment.config_path = config;
   {
     // A first window loads fonts and styles, so that the peak below is start-up's own.
     TForm1 warm_up(environment);

@@ -46,10 +46,10 @@ void Report(const std::string& what, const std::string& seen) {
 int RunWriteRefusal(WriteRefusal& refusal) {
   PseudoTerminal line;
   FormEnvironment environment;
-  environment.listPorts = [path = QString::fromStdString(line.path())] {
+  environment.list_ports = [path = QString::fromStdString(line.path())] {
     return QStringList{path};
   };
-  environment.configPath = refusal.Config();
+  environment.config_path = refusal.Config();
   const StartedWindow started = StartWindow(std::move(environment));
   TForm1& form = *started.form;
   Report("start", DescribeBoxes(started.boxes));

@@ -30,7 +30,7 @@ TEST(MidiWithoutDevices, StartsTellsTheStoredDeviceMissingAndTheWindowSaysNone) 
 #endif
   TestEnvironment test_environment;
   const FormEnvironment environment = test_environment.Get();
-  IniFile(environment.configPath).WriteSettings({{"MIDI", "输入设备", std::string("Fader Box")}});
+  IniFile(environment.config_path).WriteSettings({{"MIDI", "输入设备", std::string("Fader Box")}});
   TForm1 form(environment);
   RunDismissingBoxes([&] { RunHandler(&form, [&] { form.FormCreate(); }); });
   form.show();

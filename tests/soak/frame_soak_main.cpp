@@ -101,10 +101,10 @@ int RunSoak(std::uint64_t frames, const SettingsDirectory& directory) {
        {settings_keys::kConnect, settings_keys::kBaudIndex, -1},
        {settings_keys::kConnect, settings_keys::kTypedBaudRate, std::string("4000000")}});
   FormEnvironment environment;
-  environment.listPorts = [path = QString::fromStdString(line.path())] {
+  environment.list_ports = [path = QString::fromStdString(line.path())] {
     return QStringList{path};
   };
-  environment.configPath = config;
+  environment.config_path = config;
   StartedWindow started = StartWindow(std::move(environment));
   TForm1& form = *started.form;
   if (!started.boxes.empty() || form.BtnSwitch->text() != QString::fromUtf8(kCaptionClosePort)) {

@@ -129,7 +129,7 @@ TEST_P(EmulatorLinkTest, TakesOnlyItsOwnName) {
   const QString port = directory.filePath(QStringLiteral("interface"));
   GetParam().prepare(port);
   const QFileInfo before(port);
-  const QString targetBefore = before.symLinkTarget();
+  const QString target_before = before.symLinkTarget();
 
   EmulatorProcess emulator(port);
   const std::optional<QString> device = emulator.NextLine(GetParam().taken ? 10s : 2s);
@@ -149,7 +149,7 @@ TEST_P(EmulatorLinkTest, TakesOnlyItsOwnName) {
     const QFileInfo after(port);
     EXPECT_EQ(after.isSymLink(), before.isSymLink());
     EXPECT_EQ(after.isDir(), before.isDir());
-    EXPECT_EQ(after.symLinkTarget(), targetBefore);
+    EXPECT_EQ(after.symLinkTarget(), target_before);
     EXPECT_EQ(after.size(), before.size());
   }
 }

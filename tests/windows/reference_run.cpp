@@ -32,13 +32,13 @@ int main(int argc, char** argv) {
   PseudoTerminal line;
   LineRecorder recorder(line);
   FormEnvironment environment;
-  environment.listPorts = [&line, port_index] {
+  environment.list_ports = [&line, port_index] {
     QStringList ports;
     for (int i = 0; i < port_index; ++i) ports.append(QStringLiteral("unused%1").arg(i));
     ports.append(QString::fromStdString(line.path()));
     return ports;
   };
-  environment.configPath = directory / "Config.ini";
+  environment.config_path = directory / "Config.ini";
 
   StartedWindow started = StartWindow(environment);
   if (!started.boxes.empty()) {
