@@ -8,7 +8,6 @@
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebSocket>
 #include <memory>
@@ -21,17 +20,12 @@
 #include "remote/remote_server.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/devtools_client.h"
+#include "tests/app/free_port.h"
 
 namespace {
 
 constexpr int kWatchdogMs = 30000;
 constexpr std::string_view kRemote = "Remote";
-
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
 
 class RemoteBrowserTest : public ConsoleTest {
  protected:

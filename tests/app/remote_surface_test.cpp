@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebSocket>
 #include <memory>
@@ -21,18 +20,12 @@
 #include "app/remote_window.h"
 #include "remote/remote_server.h"
 #include "tests/app/console_fixture.h"
+#include "tests/app/free_port.h"
 
 namespace {
 
 constexpr int kWatchdogMs = 20000;
 constexpr std::string_view kRemote = "Remote";
-
-// A port nothing listens on just now.
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
 
 class Phone {
  public:
