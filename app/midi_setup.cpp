@@ -25,8 +25,11 @@ std::optional<std::string> ReadMidi(const IniFile& file, std::string_view key) {
 MidiSetup::MidiSetup(TForm1& form, MidiLink::Api api)
     : form_(form), link_(api), adapter_(form), surface_(adapter_, link_, link_.Inbox(), {}) {
   adapter_.SetSurface(&surface_);
-  connect(&link_, &MidiLink::MessagesWaiting, this,
-          [this] { RunHandler(&form_, [this] { surface_.Drain(); }); });
+  // A pass already posted takes what the wake-up is for.
+  connect(&link_, &MidiLink::MessagesWaiting, this, [this] {
+    if (!drain_posted_) DrainOnce();
+  });
+  surface_.drain_later = [this] { PostDrain(); };
   connect(&link_, &MidiLink::DeviceLost, this,
           [this](const QString& name) { Log(kLogMidiLost, name); });
   connect(&link_, &MidiLink::DeviceFound, this,
@@ -47,6 +50,23 @@ MidiSetup::MidiSetup(TForm1& form, MidiLink::Api api)
 MidiSetup::~MidiSetup() {
   adapter_.SetSurface(nullptr);
   delete shortcut_;
+}
+
+void MidiSetup::DrainOnce() {
+  RunHandler(&form_, [this] { surface_.Drain(); });
+}
+
+// One pass waiting at a time, behind what the event loop already holds.
+void MidiSetup::PostDrain() {
+  if (drain_posted_) return;
+  drain_posted_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        drain_posted_ = false;
+        DrainOnce();
+      },
+      Qt::QueuedConnection);
 }
 
 void MidiSetup::ReadSettings() {

@@ -28,6 +28,8 @@ class MidiSetup : public QObject {
   MidiSurface& Surface() { return surface_; }
 
  private:
+  void DrainOnce();
+  void PostDrain();
   void ReadSettings();
   void Store();
   void Choose(const QString& input, const QString& output);
@@ -41,4 +43,5 @@ class MidiSetup : public QObject {
   MidiSurface surface_;
   std::unique_ptr<MidiSettingsWindow> window_;
   QShortcut* shortcut_ = nullptr;
+  bool drain_posted_ = false;
 };

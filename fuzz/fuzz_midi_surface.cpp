@@ -56,15 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MidiInbox inbox;
   MidiSurface surface(console, sender, inbox, MidiMapping::Default());
   console.surface = &surface;
+  bool again = false;
+  surface.drain_later = [&again] { again = true; };
+  const auto drain = [&] {
+    do {
+      again = false;
+      surface.Drain();
+    } while (again);
+  };
   const std::vector<MappingTarget> targets = AllTargets();
   if (data[0] < targets.size()) surface.StartLearning(targets[data[0]]);
   const std::size_t chunk = data[1] % 8 + 1;
   for (std::size_t at = 2; at < size; at += chunk) {
     const std::size_t end = at + chunk < size ? at + chunk : size;
     inbox.Push(MidiBytes(data + at, data + end));
-    if (data[at] == 0xF4) surface.Drain();  // drains in the middle too
+    if (data[at] == 0xF4) surface.Drain();  // one pass in the middle too
   }
-  surface.Drain();
+  drain();
   surface.SendState();
   // The same bytes as a stored control.
   (void)ParseControlText(std::string(reinterpret_cast<const char*>(data), size));

@@ -32,17 +32,22 @@ void MidiSurface::Drain() {
   if (draining_) return;
   draining_ = true;
   try {
-    for (;;) {
-      TakeInbox();
-      const std::optional<MidiAction> next = pending_.TakeNext();
-      if (!next) break;
+    TakeInbox();
+    if (const std::optional<ConsoleStep> next = pending_.TakeNext()) {
       Apply(*next);
+      TakeInbox();
     }
   } catch (...) {
     draining_ = false;
+    AskForAnotherPass();
     throw;
   }
   draining_ = false;
+  AskForAnotherPass();
+}
+
+void MidiSurface::AskForAnotherPass() {
+  if (!pending_.Empty() && drain_later) drain_later();
 }
 
 void MidiSurface::TakeInbox() {
@@ -65,34 +70,35 @@ void MidiSurface::Handle(const MidiMessage& message) {
   const std::optional<MidiAction> action = mapping_.ActionOf(message);
   if (!action) return;
   if (action->kind == MidiAction::Kind::kMoveFader) device_values_[action->index] = message.value;
+  // A page that may not be shown now is no page to go to, as a click on its disabled button.
+  if (action->kind == MidiAction::Kind::kShowPage && !console_.IsPageAvailable(action->index)) {
+    return;
+  }
   pending_.Submit(*action);
 }
 
-void MidiSurface::Apply(const MidiAction& action) {
-  switch (action.kind) {
-    case MidiAction::Kind::kMoveFader:
-      console_.MoveFader(action.index, action.position, this);
-      return;
-    case MidiAction::Kind::kShowPage:
-      if (console_.IsPageAvailable(action.index) && action.index != console_.CurrentPage()) {
-        console_.ShowPage(action.index, this);
-      }
-      return;
-    case MidiAction::Kind::kPreviousPage:
-    case MidiAction::Kind::kNextPage: {
-      const int page = StepPage(action.kind == MidiAction::Kind::kNextPage ? 1 : -1);
-      if (page >= 0) console_.ShowPage(page, this);
-      return;
-    }
+void MidiSurface::Apply(const ConsoleStep& step) {
+  if (step.kind == ConsoleStep::Kind::kMoveFader) {
+    console_.MoveFader(step.fader, step.position, this);
+    return;
   }
+  const int shown = console_.CurrentPage();
+  int page = step.page >= 0 && console_.IsPageAvailable(step.page) ? step.page : shown;
+  const int direction = step.page_steps < 0 ? -1 : 1;
+  for (int left = step.page_steps * direction; left > 0; --left) {
+    const int next = PageBeside(page, direction);
+    if (next < 0) break;
+    page = next;
+  }
+  if (page != shown && console_.IsPageAvailable(page)) console_.ShowPage(page, this);
 }
 
-// The nearest page in direction that may be shown; -1 when there is none (no wrapping: a step
-// past the last page does nothing, as on the strip).
-int MidiSurface::StepPage(int direction) const {
-  for (int page = console_.CurrentPage() + direction; page >= 0 && page < MidiMapping::kPages;
-       page += direction) {
-    if (console_.IsPageAvailable(page)) return page;
+// The nearest page from page in direction that may be shown; -1 when there is none (no
+// wrapping: a step past the last page does nothing, as on the strip).
+int MidiSurface::PageBeside(int page, int direction) const {
+  for (int beside = page + direction; beside >= 0 && beside < MidiMapping::kPages;
+       beside += direction) {
+    if (console_.IsPageAvailable(beside)) return beside;
   }
   return -1;
 }

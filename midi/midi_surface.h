@@ -1,19 +1,20 @@
 #pragma once
 // A MIDI device as one more surface of the console. Messages the driver delivered are mapped
 // to fader moves and page switches, coalesced per fader while the console is busy with a paced
-// frame, and applied through the console as the mouse would apply them. Changes made by any
-// other surface come back as feedback: the fader's control change (motorised faders follow) and
-// the page buttons' lights. Runs on the window's thread.
+// frame, and applied through the console as the mouse would apply them, one step per pass so
+// that a device that never pauses never holds the window. Changes made by any other surface
+// come back as feedback: the fader's control change (motorised faders follow) and the page
+// buttons' lights. Runs on the window's thread.
 
 #include <array>
 #include <functional>
 #include <optional>
 
 #include "midi/message_parser.h"
+#include "midi/midi_action_queue.h"
 #include "midi/midi_console.h"
 #include "midi/midi_inbox.h"
 #include "midi/midi_mapping.h"
-#include "midi/midi_action_queue.h"
 
 class MidiSurface {
  public:
@@ -29,10 +30,13 @@ class MidiSurface {
   // Told after a control was learnt (the mapping then holds it).
   std::function<void(MappingTarget, ControlId)> learnt;
 
-  // Takes what waits in the inbox and applies it; messages arriving meanwhile (while a frame is
-  // being paced) are taken between the steps and coalesced with what still waits. A call made
-  // while one runs (from a nested event loop) returns at once: the running one goes on.
+  // One pass: takes what waits in the inbox and applies the oldest step (a paced move, or one
+  // page switch), then takes what arrived meanwhile, coalesced with what still waits. A call
+  // made while one runs (from a nested event loop) returns at once: the running one goes on.
   void Drain();
+  // Asked after a pass that left steps waiting: Drain should run again once the window's event
+  // loop has had its turn (posted, not called). Unset: they wait for the next call.
+  std::function<void()> drain_later;
 
   // The console's changes, with the surface that caused them.
   void FaderMoved(int fader_index, int position, const void* origin);
@@ -45,8 +49,9 @@ class MidiSurface {
  private:
   void TakeInbox();
   void Handle(const MidiMessage& message);
-  void Apply(const MidiAction& action);
-  int StepPage(int direction) const;
+  void Apply(const ConsoleStep& step);
+  void AskForAnotherPass();
+  int PageBeside(int page, int direction) const;
   void SendFader(int fader_index, int position, bool always);
   void SendPageLight(int page, bool lit);
 

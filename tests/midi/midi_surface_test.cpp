@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_names.h"
@@ -24,6 +28,9 @@ class RecordingConsole : public MidiConsole {
     int index = 0;
     int position = 0;
     friend bool operator==(const Call&, const Call&) = default;
+    friend void PrintTo(const Call& call, std::ostream* out) {
+      *out << call.what << " " << call.index << " " << call.position;
+    }
   };
 
   int CurrentPage() const override { return page_; }
@@ -81,18 +88,32 @@ class RecordingSender : public MidiSender {
 
 class MidiSurfaceTest : public ::testing::Test {
  protected:
-  MidiSurfaceTest() { console_.surface = &surface_; }
+  MidiSurfaceTest() {
+    console_.surface = &surface_;
+    surface_.drain_later = [this] { Post([this] { surface_.Drain(); }); };
+  }
 
   void Play(const MidiBytes& bytes) { inbox_.Push(bytes); }
+  // The window's event loop: what was posted runs in turn until nothing is left.
+  void Post(std::function<void()> event) { posted_.push_back(std::move(event)); }
+  void DrainAll() {
+    surface_.Drain();
+    while (!posted_.empty()) {
+      const std::function<void()> event = std::move(posted_.front());
+      posted_.pop_front();
+      event();
+    }
+  }
   void PlayAndDrain(const MidiBytes& bytes) {
     Play(bytes);
-    surface_.Drain();
+    DrainAll();
   }
 
   RecordingConsole console_;
   RecordingSender sender_;
   MidiInbox inbox_;
   MidiSurface surface_{console_, sender_, inbox_, MidiMapping::Default()};
+  std::deque<std::function<void()>> posted_;
 };
 
 using Call = RecordingConsole::Call;
@@ -102,6 +123,7 @@ struct DeviceCase {
   std::vector<MidiBytes> played;
   std::vector<Call> calls;
   int available_pages = 32;
+  friend void PrintTo(const DeviceCase& row, std::ostream* out) { *out << row.what; }
 };
 
 const std::vector<DeviceCase> kDeviceCases = {
@@ -129,12 +151,84 @@ class DeviceMessagesTest : public MidiSurfaceTest,
 TEST_P(DeviceMessagesTest, AskTheConsole) {
   console_.available_pages = GetParam().available_pages;
   for (const MidiBytes& bytes : GetParam().played) Play(bytes);
-  surface_.Drain();
+  DrainAll();
   EXPECT_EQ(console_.calls, GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, DeviceMessagesTest, ::testing::ValuesIn(kDeviceCases),
                          NameFromWhat());
+
+// Bank buttons pressed (and released) while the window was busy, all waiting at once; pages 1..32
+// also have buttons here, notes 60..91.
+const MidiBytes kNext = {0x90, 47, 127, 0x80, 47, 0};
+const MidiBytes kPrevious = {0x90, 46, 127, 0x80, 46, 0};
+MidiBytes PageButton(int page) {
+  return {0x90, static_cast<std::uint8_t>(60 + page), 127,
+          0x80, static_cast<std::uint8_t>(60 + page), 0};
+}
+
+const std::vector<DeviceCase> kPageBurstCases = {
+    {"five steps on load the fifth page on once",
+     {kNext, kNext, kNext, kNext, kNext},
+     {{"page", 5, 0}}},
+    {"steps both ways load where they add up to",
+     {kNext, kNext, kNext, kNext, kPrevious},
+     {{"page", 3, 0}}},
+    {"steps past the last usable page stop at it",
+     {kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext},
+     {{"page", 5, 0}},
+     6},
+    {"steps that cancel load nothing", {kNext, kNext, kPrevious, kPrevious}, {}},
+    {"steps go on from a page button", {kNext, PageButton(10), kNext, kNext}, {{"page", 12, 0}}},
+    {"a page button after steps is the page",
+     {kNext, kNext, kNext, PageButton(7)},
+     {{"page", 7, 0}}},
+    {"a page button for a page not usable now goes nowhere",
+     {kNext, kNext, PageButton(20)},
+     {{"page", 2, 0}},
+     6},
+    {"a move between steps keeps them apart",
+     {kNext, kNext, {0xB0, 0, 127}, kNext},
+     {{"page", 2, 0}, {"move", 0, 0}, {"page", 3, 0}}},
+};
+
+class PageBurstTest : public MidiSurfaceTest, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(PageBurstTest, LoadsOnePagePerRunOfPageActions) {
+  MidiMapping mapping = MidiMapping::Default();
+  for (int page = 0; page < MidiMapping::kPages; ++page) {
+    mapping.Bind({MappingTarget::Kind::kPage, page}, {ControlId::Kind::kNote, 0, 60 + page});
+  }
+  surface_.SetMapping(mapping);
+  console_.available_pages = GetParam().available_pages;
+  for (const MidiBytes& bytes : GetParam().played) Play(bytes);
+  DrainAll();
+  EXPECT_EQ(console_.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, PageBurstTest, ::testing::ValuesIn(kPageBurstCases),
+                         NameFromWhat());
+
+TEST_F(MidiSurfaceTest, ASteadyInflowLeavesTheEventLoopATurnBetweenSteps) {
+  // A hand on fader 1: a new position arrives while each move is paced, five after the first;
+  // the window has an event of its own (a timer, a request) posted during the first.
+  int arrived = 0;
+  std::function<void()> inflow = [&] {
+    if (arrived == 0) Post([this] { console_.calls.push_back({"event", 0, 0}); });
+    if (++arrived > 5) return;
+    Play({0xB0, 0, static_cast<std::uint8_t>(arrived % 2 == 1 ? 0 : 127)});
+    console_.while_paced = inflow;
+  };
+  console_.while_paced = inflow;
+  PlayAndDrain({0xB0, 0, 127});
+  EXPECT_EQ(console_.calls, (std::vector<Call>{{"move", 0, 0},
+                                               {"event", 0, 0},
+                                               {"move", 0, 255},
+                                               {"move", 0, 0},
+                                               {"move", 0, 255},
+                                               {"move", 0, 0},
+                                               {"move", 0, 255}}));
+}
 
 TEST_F(MidiSurfaceTest, MovesArrivingWhileAFrameIsPacedCoalesceToTheLatest) {
   // Fader 1's first move is being paced when a burst for faders 1 and 2 arrives.
@@ -202,7 +296,7 @@ TEST_F(MidiSurfaceTest, LearningBindsTheNextGestureAndDoesNotAct) {
   Play({0x90, 1, 127});   // a note does not teach a fader
   Play({0xB3, 77, 10});   // this does
   Play({0xB3, 77, 127});  // and now moves fader 6
-  surface_.Drain();
+  DrainAll();
   EXPECT_EQ(told, std::vector<std::string>{"5:77"});
   EXPECT_FALSE(surface_.Learning());
   EXPECT_EQ(console_.calls, (std::vector<Call>{{"move", 5, 0}}));
