@@ -6,9 +6,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,12 +18,14 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/fader.h"
 #include "app/midi_settings_window.h"
 #include "app/midi_setup.h"
-#include "app/fader.h"
 #include "app/page_button.h"
+#include "midi/fader_scale.h"
 #include "settings/ini_file.h"
 #include "tests/app/console_fixture.h"
 #include "tests/support/fader_box.h"
@@ -181,6 +185,51 @@ TEST_P(MidiDeviceTest, LearntPageNoteIsStoredSwitchesAndLights) {
   ASSERT_TRUE(PumpUntil([this] { return CheckedPages() == std::vector<int>{2}; }));
   ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
   EXPECT_EQ(box_->Heard().front(), (FaderBox::Message{0x90, 60, 127}));
+}
+
+TEST_P(MidiDeviceTest, AHandThatNeverRestsLeavesTheWindowItsTurns) {
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  // A hand on the first fader, faster than the pacing takes its moves. Once the console hears
+  // it, the box's thread posts an event to the window, which must run after a step or two, not
+  // once the hand rests; then the hand stops at a position it did not pass before. Its sweep
+  // keeps every position the console takes apart from the one before, so each costs a frame.
+  constexpr unsigned char kRestingValue = 64;
+  std::atomic<bool> event_ran{false};
+  std::atomic<bool> playing{true};
+  std::size_t frames_meanwhile = 0;
+  const std::uint64_t heard_before = midi_->Link().MessagesReceived();
+  QObject window_side;  // an event not yet run goes with it
+  std::thread hand([&] {
+    const auto deadline = Clock::now() + kMidiTimeout;
+    bool posted = false;
+    for (int i = 0; !event_ran && Clock::now() < deadline; ++i) {
+      box_->Play({0xB0, 0, static_cast<unsigned char>(i % kRestingValue)});
+      if (!posted && midi_->Link().MessagesReceived() > heard_before + 10) {
+        posted = true;
+        QMetaObject::invokeMethod(
+            &window_side,
+            [&, arrived = recorder_.ByteCount()] {
+              frames_meanwhile = (recorder_.ByteCount() - arrived) / SetChannel(1, 0).size();
+              event_ran = true;
+            },
+            Qt::QueuedConnection);
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    box_->Play({0xB0, 0, kRestingValue});
+    playing = false;
+  });
+  PumpUntil([&] { return event_ran || !playing; });
+  hand.join();
+  ASSERT_TRUE(PumpUntil([&] { return event_ran.load(); }));
+  // The step under way, and the frame still on the line.
+  EXPECT_LE(frames_meanwhile, 3u) << "the window's event waited for the hand";
+  const Bytes resting = SetChannel(1, 255 - PositionOfMidiValue(kRestingValue));
+  ASSERT_TRUE(PumpUntil([&] { return LogLines().back() == SentLine(resting); }));
+  const std::vector<Bytes> frames =
+      RawFrames(AwaitFrames(static_cast<std::size_t>(LogLines().filter(SentLine({})).size())));
+  ASSERT_FALSE(frames.empty());
+  EXPECT_EQ(frames.back(), resting);
 }
 
 TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
