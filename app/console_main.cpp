@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/cjk_font_check.h"
+#include "app/design_font.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
 #include "app/midi_setup.h"
@@ -59,6 +60,7 @@ void SetUpApplication() {
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
   InstallQtTranslations(QLocale::system());
+  UseDesignFontEverywhere();
   WarnIfNoChineseFont();
 }
 

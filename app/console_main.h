@@ -7,8 +7,9 @@
 #include "app/tform1.h"
 
 // Application-wide settings: the name "DMX512Lumoset" (the title the taskbar and the generic
-// error box show), the window icon and Qt's own texts in the system's language; a warning on
-// standard error when no font has Chinese characters. Needs the QApplication.
+// error box show), the window icon, Qt's own texts in the system's language and the main
+// window's font for every window and box; a warning on standard error when no font has Chinese
+// characters. Needs the QApplication.
 void SetUpApplication();
 
 // Qt's own texts (standard buttons, context menus, port errors) in the language of locale,

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/activity_log.h"
+#include "app/design_font.h"
 #include "app/editable_selector.h"
 #include "app/fader.h"
 #include "app/group_box_style.h"
@@ -65,30 +66,6 @@ constexpr int kFaderTop = 160;
 constexpr QSize kFaderSize{33, 289};
 constexpr int kFaderLabelTop = 136;
 constexpr QSize kFaderLabelSize{33, 25};
-
-constexpr char kDesignFontFamily[] = "MS Sans Serif";
-
-// "MS Sans Serif" is a Windows font. Where it is missing, the nearest Windows sans faces are
-// tried, then a CJK font, so that the Chinese captions render wherever the program runs.
-void InstallFontSubstitutes() {
-  static const bool installed = [] {
-    QFont::insertSubstitutions(QString::fromLatin1(kDesignFontFamily),
-                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
-                                QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("Noto Sans CJK SC"), QStringLiteral("SimSun")});
-    return true;
-  }();
-  (void)installed;
-}
-
-// Height -11 in the design: an 11-pixel em.
-QFont DesignFont(int pixel_size, bool bold = false) {
-  InstallFontSubstitutes();
-  QFont font(QString::fromLatin1(kDesignFontFamily));
-  font.setPixelSize(pixel_size);
-  font.setBold(bold);
-  return font;
-}
 
 QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& geometry,
                         const QString& caption, QStyle* style) {
@@ -152,7 +129,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
-  setFont(DesignFont(11));
+  setFont(DesignFont());
   // A fixed-size window the operator cannot resize must stay reachable on a small or scaled
   // screen: moved inside it and, where it is too large for it, with its content scrolling.
   const QRect available =

@@ -1,12 +1,14 @@
 // Stands in for the DMX interface box: opens a pseudo-terminal, links it under a name that stays
 // the same from run to run, decodes every frame the console sends and shows what the box would
-// hold. Runs until Ctrl-C, SIGTERM or (in the live view) q. The live view's u, or SIGUSR1,
+// hold. Runs until Ctrl-C, SIGTERM, its terminal closing or (in the live view) q, and removes
+// the link however it ends short of SIGKILL or a crash. The live view's u, or SIGUSR1,
 // pulls the plug and puts it back after a pause: a new device under the same link, dark.
 //
 //   dmx-interface-emulator          live view (ncurses)
 //   dmx-interface-emulator --log    first line: the device; then one line per frame:
 //                                   <monotonic seconds> <frame in hex> <meaning>
-//   ... --ola UNIVERSE              also sends each change of the universe to olad (OLA)
+//   ... --ola UNIVERSE              also sends each change of the universe to olad (OLA), and
+//                                   the universe again while it does not change
 //   --link PATH                     the link's name (default: DeviceLink::DefaultPath())
 
 #include <poll.h>
@@ -45,13 +47,17 @@ double Seconds(Clock::time_point time) {
   return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
 
-// SIGINT, SIGTERM and SIGUSR1 arrive through a descriptor, so the main loop's poll sees them and
-// the terminal is given back in order. -1 when that cannot be set up.
+// Every signal whose default would end the process on the spot, leaving the link behind:
+// instead they end the main loop, which removes the link and gives the terminal back.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+
+// The ending signals and SIGUSR1 arrive through a descriptor, so the main loop's poll sees them.
+// -1 when that cannot be set up.
 int OpenSignalDescriptor() {
   sigset_t signals;
   sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
+  for (const int ending : kEndingSignals) sigaddset(&signals, ending);
   sigaddset(&signals, SIGUSR1);  // pulls the plug and puts it back, for scripts and tests
   if (sigprocmask(SIG_BLOCK, &signals, nullptr) != 0) return -1;
   return signalfd(-1, &signals, SFD_CLOEXEC);
@@ -61,7 +67,8 @@ int Usage(std::FILE* out) {
   std::fprintf(
       out,
       "usage: dmx-interface-emulator [--log] [--link PATH]\n"
-      "                              [--ola UNIVERSE [--ola-host HOST] [--ola-port PORT]]\n"
+      "                              [--ola UNIVERSE [--ola-host HOST] [--ola-port PORT]\n"
+      "                                              [--ola-refresh MS]]\n"
       "Opens a pseudo-terminal and shows what a DMX interface box would do with the frames\n"
       "the console sends to it. Type the port it names into the console's port selector.\n"
       "  --log         one line per frame (monotonic seconds, bytes, meaning) instead of the\n"

@@ -4,8 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -24,7 +26,12 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr unsigned kRetryMs = 1000;
+// The refresh is checked this many times per interval, so that a quiet universe goes out again
+// no later than one interval after the last send.
+constexpr int kRefreshChecksPerInterval = 4;
 
 }  // namespace
 
@@ -35,10 +42,14 @@ std::string OlaMissingNotice(const OlaAddress& address) {
 
 class OlaBridge::Connection {
  public:
-  Connection(OlaAddress address, unsigned universe, Notice notice)
+  Connection(OlaAddress address, unsigned universe, Notice notice,
+             std::chrono::milliseconds refresh)
       : address_(std::move(address)),
         universe_(universe),
         notice_(std::move(notice)),
+        refresh_(refresh),
+        refresh_check_(std::max<std::chrono::milliseconds::rep>(
+            1, refresh.count() / kRefreshChecksPerInterval)),
         wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
         wake_(wake_fd_) {
     if (wake_fd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -87,6 +98,9 @@ class OlaBridge::Connection {
   unsigned universe() const { return universe_; }
 
  private:
+  // A refresh is the universe again, unchanged: it is not counted as forwarded.
+  enum class Kind { kChange, kRefresh };
+
   void Wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
@@ -94,6 +108,8 @@ class OlaBridge::Connection {
 
   void Run() {
     select_server_.AddReadDescriptor(&wake_);
+    select_server_.RegisterRepeatingTimeout(static_cast<unsigned>(refresh_check_.count()),
+                                            ola::NewCallback(this, &Connection::RefreshIfQuiet));
     Reconnect();
     select_server_.Run();
     DropConnection();
@@ -125,10 +141,29 @@ class OlaBridge::Connection {
     {
       std::lock_guard lock(mutex_);
       queue_.clear();  // the current universe holds every change made while away
-      current = current_.empty() ? std::vector<std::uint8_t>(512, 0) : current_;
+      current = CurrentUniverse();
       connected_ = true;
     }
-    Send(current);
+    Send(current, Kind::kChange);
+  }
+
+  // Before the first change the box holds 512 slots at 0.
+  std::vector<std::uint8_t> CurrentUniverse() const {
+    return current_.empty() ? std::vector<std::uint8_t>(512, 0) : current_;
+  }
+
+  // The universe again when nothing has gone out for nearly an interval. Waiting changes are
+  // Drain's: a refresh sent before them would put the newest state ahead of older ones.
+  bool RefreshIfQuiet() {
+    if (Clock::now() - last_send_ + refresh_check_ < refresh_) return true;
+    std::vector<std::uint8_t> current;
+    {
+      std::lock_guard lock(mutex_);
+      if (!connected_ || !queue_.empty()) return true;
+      current = CurrentUniverse();
+    }
+    Send(current, Kind::kRefresh);
+    return true;  // keeps the timeout repeating
   }
 
   void ScheduleReconnect() {
@@ -171,14 +206,16 @@ class OlaBridge::Connection {
         slots = std::move(queue_.front());
         queue_.pop_front();
       }
-      Send(slots);
+      Send(slots, Kind::kChange);
     }
   }
 
-  void Send(const std::vector<std::uint8_t>& slots) {
+  void Send(const std::vector<std::uint8_t>& slots, Kind kind) {
     const ola::DmxBuffer buffer(slots.data(), static_cast<unsigned>(slots.size()));
     // Without a callback libola streams the data: no reply to wait for.
     connection_->client().SendDMX(universe_, buffer, ola::client::SendDMXArgs());
+    last_send_ = Clock::now();
+    if (kind == Kind::kRefresh) return;
     std::lock_guard lock(mutex_);
     ++sent_;
     rate_.Add(FrameRateMeter::Clock::now());
@@ -187,12 +224,15 @@ class OlaBridge::Connection {
   const OlaAddress address_;
   const unsigned universe_;
   const Notice notice_;
+  const std::chrono::milliseconds refresh_;
+  const std::chrono::milliseconds refresh_check_;
   std::atomic<bool> stopping_ = false;
   const int wake_fd_;
   ola::io::UnmanagedFileDescriptor wake_;
   ola::io::SelectServer select_server_;
   std::unique_ptr<OlaConnection> connection_;
   bool retrying_ = false;
+  Clock::time_point last_send_{};
 
   mutable std::mutex mutex_;
   std::vector<std::uint8_t> current_;
@@ -206,8 +246,10 @@ class OlaBridge::Connection {
   std::thread thread_;  // joined in the destructor, before anything above goes
 };
 
-OlaBridge::OlaBridge(OlaAddress address, unsigned universe, Notice notice)
-    : connection_(std::make_unique<Connection>(std::move(address), universe, std::move(notice))) {}
+OlaBridge::OlaBridge(OlaAddress address, unsigned universe, Notice notice,
+                     std::chrono::milliseconds refresh)
+    : connection_(
+          std::make_unique<Connection>(std::move(address), universe, std::move(notice), refresh)) {}
 
 OlaBridge::~OlaBridge() = default;
 

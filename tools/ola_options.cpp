@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <limits>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -21,7 +22,10 @@ std::optional<Number> WholeNumber(std::string_view text, unsigned long long lowe
 
 bool TakeOlaOption(int argc, char** argv, int& index, OlaOptions& options, std::string& error) {
   const std::string_view option = argv[index];
-  if (option != "--ola" && option != "--ola-host" && option != "--ola-port") return false;
+  if (option != "--ola" && option != "--ola-host" && option != "--ola-port" &&
+      option != "--ola-refresh") {
+    return false;
+  }
   if (index + 1 >= argc) {
     error = std::string(option) + " needs a value";
     return true;
@@ -34,6 +38,15 @@ bool TakeOlaOption(int argc, char** argv, int& index, OlaOptions& options, std::
     const std::optional<std::uint16_t> port = WholeNumber<std::uint16_t>(value, 1);
     if (!port) error = "--ola-port takes a port number 1..65535, not " + std::string(value);
     options.address.port = port.value_or(options.address.port);
+  } else if (option == "--ola-refresh") {
+    const std::optional<unsigned> refresh =
+        WholeNumber<unsigned>(value, static_cast<unsigned long long>(kOlaRefreshLowest.count()));
+    if (!refresh || std::chrono::milliseconds(*refresh) > kOlaRefreshHighest) {
+      error = "--ola-refresh takes milliseconds " + std::to_string(kOlaRefreshLowest.count()) +
+              ".." + std::to_string(kOlaRefreshHighest.count()) + ", not " + std::string(value);
+    } else {
+      options.refresh = std::chrono::milliseconds(*refresh);
+    }
   } else {
     options.universe = WholeNumber<unsigned>(value, 0);
     if (!options.universe) error = "--ola takes a universe number, not " + std::string(value);

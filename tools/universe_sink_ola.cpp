@@ -12,7 +12,7 @@ namespace {
 class OlaUniverseSink final : public UniverseSink {
  public:
   OlaUniverseSink(const OlaOptions& ola, OlaBridge::Notice notice)
-      : bridge_(ola.address, *ola.universe, std::move(notice)) {}
+      : bridge_(ola.address, *ola.universe, std::move(notice), ola.refresh) {}
   void Forward(std::span<const std::uint8_t> slots) override { bridge_.Forward(slots); }
   std::string StatusLine() const override { return bridge_.StatusLine(); }
   // What the live view shows as Dropped: the changes olad fell too far behind for.

@@ -27,6 +27,14 @@ FormEnvironment TestEnvironment::Get() const {
   return environment;
 }
 
+QStringList FontFamilies(const QWidget& window) {
+  QStringList families{window.font().family()};
+  for (const QWidget* widget : window.findChildren<QWidget*>()) {
+    if (!families.contains(widget->font().family())) families.append(widget->font().family());
+  }
+  return families;
+}
+
 std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
                                          std::chrono::milliseconds read_for) {
   struct SeenBox {
@@ -55,6 +63,7 @@ std::vector<ShownBox> RunDismissingBoxes(const std::function<void()>& action,
         record.text_lines = label->sizeHint().height() / label->fontMetrics().lineSpacing();
       }
       if (QAbstractButton* ok = box->button(QMessageBox::Ok)) record.ok_text = ok->text();
+      record.font_families = FontFamilies(*box);
       shown.push_back(record);
       known = seen.insert(seen.end(), {box, {}});
       known->up.start();

@@ -3,6 +3,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QStyle>
 #include <chrono>
 #include <functional>
@@ -42,9 +43,13 @@ struct ShownBox {
   int icon = -1;    // QMessageBox::Icon
   int buttons = 0;  // QMessageBox::StandardButtons
   QWidget* owner = nullptr;
-  int text_lines = 0;  // as laid out
-  QString ok_text;     // the OK button's caption
+  int text_lines = 0;         // as laid out
+  QString ok_text;            // the OK button's caption
+  QStringList font_families;  // FontFamilies of the box
 };
+
+// The font families that window and the widgets in it draw with, each once, the window's first.
+QStringList FontFamilies(const QWidget& window);
 
 // Runs action; every modal message box that appears meanwhile (also inside an event loop that
 // action runs, the program's own included) is recorded and dismissed, once it has been up for

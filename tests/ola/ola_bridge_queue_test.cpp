@@ -19,6 +19,7 @@
 
 #include "private_network_test.h"
 #include "tools/ola_bridge.h"
+#include "tools/ola_options.h"
 
 namespace {
 
@@ -70,8 +71,8 @@ class OlaBridgeQueueTest : public PrivateNetworkTest {
 
   // A bridge connected to it.
   std::unique_ptr<OlaBridge> Connect() {
-    auto bridge =
-        std::make_unique<OlaBridge>(OlaAddress{"127.0.0.1", port_}, 1, [](const std::string&) {});
+    auto bridge = std::make_unique<OlaBridge>(
+        OlaAddress{"127.0.0.1", port_}, 1, [](const std::string&) {}, kOlaDefaultRefresh);
     pollfd incoming{listener_, POLLIN, 0};
     EXPECT_EQ(::poll(&incoming, 1, static_cast<int>(std::chrono::milliseconds(kWatchdog).count())),
               1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,19 @@ std::size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+// The updates after the first, each a change: an update equal to the one before it is the
+// universe sent again while nothing changed, unless a change to the same slots is due there.
+std::vector<Slots> WithoutRefreshes(const std::vector<ReceivedUniverse>& updates,
+                                    const std::vector<Slots>& expected) {
+  std::vector<Slots> changes;
+  for (std::size_t i = 1; i < updates.size(); ++i) {
+    const bool due =
+        changes.size() < expected.size() && updates[i].slots == expected[changes.size()];
+    if (due || updates[i].slots != updates[i - 1].slots) changes.push_back(updates[i].slots);
+  }
+  return changes;
+}
+
 class OlaBridgeTest : public PrivateNetworkTest {
  protected:
   void SetUp() override {
@@ -75,29 +89,36 @@ class OlaBridgeTest : public PrivateNetworkTest {
     ASSERT_TRUE(why.empty()) << why;
   }
 
-  void StartEmulator() {
-    emulator_.emplace(LUMOSET_EMULATOR, std::vector<std::string>{"--ola", kUniverseText});
+  void StartEmulator(std::vector<std::string> extra = {}) {
+    std::vector<std::string> arguments{"--ola", kUniverseText};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    emulator_.emplace(LUMOSET_EMULATOR, arguments);
     ASSERT_TRUE(emulator_->ready()) << emulator_->Errors();
   }
 
   // olad, a reader registered for the universe, and the emulator once it has sent its (still
   // empty) universe.
-  void StartAll() {
+  void StartAll(std::vector<std::string> extra = {}) {
     ASSERT_NO_FATAL_FAILURE(StartOlad());
     reader_.emplace(kUniverse);
     ASSERT_TRUE(reader_->ready());
-    ASSERT_NO_FATAL_FAILURE(StartEmulator());
+    ASSERT_NO_FATAL_FAILURE(StartEmulator(std::move(extra)));
     ASSERT_TRUE(reader_->WaitForCount(1, kWatchdog)) << emulator_->Errors();
     ASSERT_EQ(reader_->Received().back().slots, Universe(512));
   }
 
-  // The updates after the first (the universe sent on connecting), once there are count.
-  std::vector<Slots> UpdatesAfterConnect(std::size_t count) {
-    reader_->WaitForCount(count + 1, kWatchdog);
-    std::vector<Slots> updates;
-    for (const ReceivedUniverse& update : reader_->Received()) updates.push_back(update.slots);
-    if (!updates.empty()) updates.erase(updates.begin());
-    return updates;
+  // The updates after the first (the universe sent on connecting), without the refreshes, once
+  // the expected changes have come.
+  std::vector<Slots> ChangesAfterConnect(const std::vector<Slots>& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    for (;;) {
+      const std::vector<ReceivedUniverse> updates = reader_->Received();
+      std::vector<Slots> changes = WithoutRefreshes(updates, expected);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (changes.size() >= expected.size() || left <= 0ms) return changes;
+      reader_->WaitForCount(updates.size() + 1, left);
+    }
   }
 
   std::optional<PrivateOlad> olad_;
@@ -134,7 +155,7 @@ TEST_F(OlaBridgeTest, EachChangeOfTheUniverseReachesOladOnceInOrder) {
     ASSERT_TRUE(emulator_->Write(step.frame)) << step.what;
     if (step.universe) expected.push_back(*step.universe);
   }
-  const std::vector<Slots> updates = UpdatesAfterConnect(expected.size());
+  const std::vector<Slots> updates = ChangesAfterConnect(expected);
   ASSERT_EQ(updates.size(), expected.size()) << "an update is missing or one too many";
   std::size_t update = 0;
   for (const Step& step : steps) {
@@ -154,17 +175,45 @@ TEST_F(OlaBridgeTest, DragAtTheFastestPacingArrivesLevelByLevel) {
   ASSERT_NO_FATAL_FAILURE(StartAll());
   constexpr int kChannel = 40;
   std::vector<int> sent;
+  std::vector<Slots> expected;
   // A fader dragged through 255 positions, one frame every 10 ms as the console paces them.
   for (int position = 0; position < 255; ++position) {
     sent.push_back(255 - position);
+    expected.push_back(Universe(512, {{kChannel, sent.back()}}));
     ASSERT_TRUE(emulator_->Write(SetChannelFrame(kChannel, sent.back())));
     std::this_thread::sleep_for(10ms);
   }
   std::vector<int> arrived;
-  for (const Slots& update : UpdatesAfterConnect(sent.size())) {
+  for (const Slots& update : ChangesAfterConnect(expected)) {
     arrived.push_back(update.at(kChannel - 1));
   }
   EXPECT_EQ(arrived, sent);
+}
+
+// A look held on the faders keeps reaching olad, which passes on only what it is given: nodes
+// on sACN would otherwise take the silent source as lost.
+TEST_F(OlaBridgeTest, SteadyUniverseKeepsArrivingWhileNothingChanges) {
+  ASSERT_NO_FATAL_FAILURE(StartAll({"--ola-refresh", "100"}));
+  ASSERT_TRUE(emulator_->Write(SetChannelFrame(7, 70)));
+  const Slots look = Universe(512, {{7, 70}});
+  constexpr std::size_t kAgain = 5;
+  std::vector<Slots> updates;
+  const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+  while (std::chrono::steady_clock::now() < deadline &&
+         std::count(updates.begin(), updates.end(), look) < static_cast<long>(1 + kAgain)) {
+    reader_->WaitForCount(updates.size() + 1, 100ms);
+    updates.clear();
+    for (const ReceivedUniverse& update : reader_->Received()) updates.push_back(update.slots);
+  }
+  ASSERT_GE(updates.size(), 2u);
+  // The empty universe on connecting, perhaps again, then the look over and over.
+  const auto first_look = std::find(updates.begin(), updates.end(), look);
+  EXPECT_TRUE(std::all_of(updates.begin(), first_look,
+                          [](const Slots& update) { return update == Universe(512); }));
+  EXPECT_EQ(std::count(first_look, updates.end(), look), updates.end() - first_look)
+      << "only the look, once it came";
+  EXPECT_GE(std::count(first_look, updates.end(), look), static_cast<long>(1 + kAgain))
+      << "the look was sent " << std::count(first_look, updates.end(), look) << " times";
 }
 
 TEST_F(OlaBridgeTest, OladRestartedMidRunGetsTheCurrentUniverseAgain) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,10 @@ Parsed Parse(std::vector<std::string> words) {
 }
 
 TEST(OlaOptionsTest, TakesUniverseHostAndPort) {
-  const Parsed parsed = Parse({"--ola", "7", "--ola-host", "lights.local", "--ola-port", "9100"});
+  const Parsed parsed = Parse(
+      {"--ola", "7", "--ola-host", "lights.local", "--ola-port", "9100", "--ola-refresh", "250"});
   ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.options.refresh, std::chrono::milliseconds(250));
   EXPECT_EQ(parsed.options.universe, 7u);
   EXPECT_EQ(parsed.options.address.host, "lights.local");
   EXPECT_EQ(parsed.options.address.port, 9100);
@@ -38,6 +41,7 @@ TEST(OlaOptionsTest, DefaultsToOladOnThisMachine) {
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.options.universe, 0u);
   EXPECT_EQ(parsed.options.address.Text(), "127.0.0.1:9010");
+  EXPECT_EQ(parsed.options.refresh, std::chrono::seconds(1));
 }
 
 TEST(OlaOptionsTest, RefusesNonsenseNamingIt) {
@@ -53,6 +57,10 @@ TEST(OlaOptionsTest, RefusesNonsenseNamingIt) {
       {{"--ola-port", "0"}, "--ola-port takes a port number 1..65535, not 0"},
       {{"--ola-port", "65536"}, "--ola-port takes a port number 1..65535, not 65536"},
       {{"--ola-host", ""}, "--ola-host needs a host name or address"},
+      {{"--ola-refresh"}, "--ola-refresh needs a value"},
+      {{"--ola-refresh", "24"}, "--ola-refresh takes milliseconds 25..2000, not 24"},
+      {{"--ola-refresh", "2001"}, "--ola-refresh takes milliseconds 25..2000, not 2001"},
+      {{"--ola-refresh", "1s"}, "--ola-refresh takes milliseconds 25..2000, not 1s"},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(Parse(test.words).error, test.error) << test.words.back();

@@ -1,6 +1,7 @@
 // The emulator as scripts use it: --log, one line per frame, running across closes and opens of
-// the console's port, ending cleanly on SIGTERM.
+// the console's port, ending cleanly on every signal that would otherwise kill it.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -173,6 +174,43 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         LinkPlace{"a directory", [](const QString& port) { QDir().mkdir(port); }, false}),
     NameFromWhat());
+
+// However it is told to end, short of SIGKILL, the emulator takes its link with it: a link left
+// behind names a device that is gone.
+struct Ending {
+  const char* what;
+  int signal;
+};
+
+void PrintTo(const Ending& row, std::ostream* out) { *out << row.what; }
+
+class EmulatorEndingTest : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(EmulatorEndingTest, RemovesItsLink) {
+  const QTemporaryDir directory;
+  const QString port = directory.filePath(QStringLiteral("interface"));
+  EmulatorProcess emulator(port);
+  const std::optional<QString> device = emulator.NextLine();
+  ASSERT_TRUE(device) << "no device named";
+  ASSERT_EQ(QFileInfo(port).symLinkTarget(), *device);
+
+  ASSERT_EQ(::kill(static_cast<pid_t>(emulator.process().processId()), GetParam().signal), 0);
+  ASSERT_TRUE(emulator.process().waitForFinished(10000));
+  EXPECT_EQ(emulator.process().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(emulator.process().exitCode(), 0);
+  EXPECT_FALSE(QFileInfo(port).isSymLink()) << "the link was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EmulatorEndingTest,
+                         ::testing::Values(Ending{"its terminal closed (SIGHUP)", SIGHUP},
+                                           Ending{"Ctrl-C (SIGINT)", SIGINT},
+                                           Ending{"Ctrl-backslash (SIGQUIT)", SIGQUIT},
+                                           Ending{"SIGTERM", SIGTERM},
+                                           Ending{"the reader of its log gone (SIGPIPE)", SIGPIPE},
+                                           Ending{"a timer run out (SIGALRM)", SIGALRM},
+                                           Ending{"SIGUSR2", SIGUSR2},
+                                           Ending{"over its CPU time (SIGXCPU)", SIGXCPU}),
+                         NameFromWhat());
 
 // The live view in a terminal too narrow for the grid: one line saying so, no cut-off rows.
 TEST(EmulatorViewTest, NarrowTerminalShowsANoticeInsteadOfTheGrid) {

@@ -1,12 +1,22 @@
 # Sourced by the Windows end-to-end run and bench (after `set -euo pipefail`), inside a
 # script/wine-session: Xvfb for the window, the console from the zip in the prefix's C: drive,
 # the Linux interface emulator on a pseudo-terminal mapped to COM5, and helpers. Expects
-# rig_name, windows_build, linux_build and zip; sets work, console_dir, index (COM5's place in
-# the console's sorted port list), wine_run, driver and title.
+# rig_name, windows_build, linux_build and zip, and in rig_programs the further programs the
+# run starts (the target wine_rig_programs builds the Linux ones); sets work, console_dir,
+# index (COM5's place in the console's sorted port list), wine_run, driver and title.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 wine_run=$root/script/wine-run
 driver=$windows_build/tests/windows/window_driver.exe
 title=DMX-512Lumoset
+
+# A program that is not there fails the run at once, in one line, before anything starts.
+missing_program() {
+  echo "$rig_name: FAILED: $1 is missing; build it first (script/windows builds everything the runs under Wine start)" >&2
+  exit 1
+}
+for program in "$driver" "$linux_build/tools/dmx-interface-emulator" ${rig_programs[@]+"${rig_programs[@]}"}; do
+  [[ -f "$program" && -x "$program" ]] || missing_program "$program"
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumoset-wine-rig.XXXXXX")
 pids=()
 cleanup() {
@@ -24,6 +34,7 @@ fail() {
 # Waits (as a watchdog: 60 s at most) until the command succeeds.
 wait_until() {
   local tries=0
+  type -t "$1" >/dev/null || missing_program "$1"
   until "$@"; do
     ((++tries < 600)) || return 1
     sleep 0.1
