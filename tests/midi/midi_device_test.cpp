@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "app/fader.h"
 #include "app/midi_settings_window.h"
 #include "app/midi_setup.h"
-#include "app/fader.h"
 #include "app/page_button.h"
 #include "settings/ini_file.h"
 #include "tests/app/console_fixture.h"
@@ -191,9 +191,11 @@ TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
   midi_->Link().Poll();
   const QString lost = QStringLiteral("MIDI设备已断开︰") + input;
   EXPECT_EQ(LogLines().count(lost), 1);
+  EXPECT_FALSE(midi_->Window()->LearnButton->isEnabled()) << "nothing to learn from";
   box_->Plug();
   midi_->Link().Poll();
   ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
+  EXPECT_TRUE(midi_->Window()->LearnButton->isEnabled());
   midi_->Link().Poll();  // the state again, as after every open
   ASSERT_TRUE(AwaitInputConnected());
   EXPECT_EQ(LogLines().back(), QStringLiteral("MIDI设备已连接︰") + input);
