@@ -7,6 +7,8 @@
 // - Enter never adds an item;
 // - it can switch between an editable drop-down and a fixed list;
 // - it may take its items afresh each time its list opens (the serial ports present now);
+// - without the focus it shows its text from the start, the whole of a text too long for the
+//   field as its tooltip;
 // - with the keyboard focus it shows the focus however it got it (Tab, a click, from code),
 //   where styles show it only after a key moved it.
 
