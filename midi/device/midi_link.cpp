@@ -242,7 +242,8 @@ void MidiLink::Poll() {
     }
   }
   if (!lost.isEmpty()) emit DeviceLost(lost);
-  if (settled && OutputOpen()) emit OutputOpened();
+  // Not for an output opened anew during this look: the next one announces that.
+  if (settled && OutputOpen() && !output_settling_) emit OutputOpened();
 }
 
 void MidiLink::OnMessage(double, std::vector<unsigned char>* message, void* self) {
