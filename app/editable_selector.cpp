@@ -56,6 +56,10 @@ EditableSelector::EditableSelector(QWidget* parent) : QComboBox(parent) {
   list->setUniformItemSizes(true);
   setView(list);
   setItemDelegate(new FixedHeightItemDelegate(list));
+  // After the drop-down's own filter was installed (by setView), so this one sees keys first.
+  list->installEventFilter(this);
+  connect(this, &QComboBox::currentTextChanged, this, &EditableSelector::UpdateToolTip);
+  connect(this, &QComboBox::editTextChanged, this, &EditableSelector::UpdateToolTip);
   // A pick from the drop-down, an arrow key, the mouse wheel or (in a fixed list) a typed
   // letter: Qt reports each of these, and only these, as activated().
   connect(this, &QComboBox::activated, this, [this] {
@@ -83,6 +87,7 @@ void EditableSelector::SetItemIndex(int index) {
     if (index < 0) lineEdit()->clear();
     // As the native control does: the new text is highlighted, so that typing replaces it.
     HighlightTextIfFocused();
+    ShowTextFromItsStart();
   }
 }
 
@@ -93,6 +98,7 @@ void EditableSelector::SetTypedText(const QString& text) {
   SetItemIndex(-1);
   lineEdit()->setText(text);
   HighlightTextIfFocused();
+  ShowTextFromItsStart();
 }
 
 void EditableSelector::SetFixedList(bool fixed) {
@@ -106,12 +112,16 @@ void EditableSelector::SetFixedList(bool fixed) {
     // As the native control does when it becomes editable: the whole text is highlighted (now,
     // or when the focus comes), so what the user types next replaces it.
     HighlightTextIfFocused();
+    ShowTextFromItsStart();
   }
+  UpdateToolTip();
 }
 
 bool EditableSelector::IsFixedList() const { return !isEditable(); }
 
 void EditableSelector::TypeFreely() { typing_freely_ = isEditable(); }
+
+void EditableSelector::NeverCompleteTyping() { never_completes_ = true; }
 
 void EditableSelector::showPopup() {
   if (item_source_) ReplaceItemsKeepingSelection(item_source_());
@@ -142,7 +152,8 @@ void EditableSelector::ReplaceItemsKeepingSelection(const QStringList& items) {
 }
 
 bool EditableSelector::TypesWithoutCompletion() const {
-  return typing_freely_ || (keeps_typed_text_ && isEditable() && ItemIndex() == -1);
+  return typing_freely_ || (never_completes_ && isEditable()) ||
+         (keeps_typed_text_ && isEditable() && ItemIndex() == -1);
 }
 
 void EditableSelector::FinishFreeTyping() {
@@ -165,6 +176,14 @@ void EditableSelector::ConfigureLineEdit() {
 }
 
 void EditableSelector::keyPressEvent(QKeyEvent* event) {
+  if (!isEditable() && never_completes_) {
+    const QString typed = TypedText(event);
+    if (!typed.isEmpty()) {
+      event->accept();
+      TypeOverFixedList(typed);
+      return;
+    }
+  }
   if (isEditable()) {
     if (TypesWithoutCompletion() &&
         (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
@@ -192,13 +211,67 @@ void EditableSelector::focusInEvent(QFocusEvent* event) {
   QComboBox::focusInEvent(event);
   // The native control highlights its whole text whenever it takes the focus, also when the
   // program moves the focus to it.
-  if (isEditable()) lineEdit()->selectAll();
+  if (isEditable()) HighlightWholeText();
 }
 
 void EditableSelector::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
   // The selector's own drop-down taking the focus is no leaving.
-  if (TypesWithoutCompletion() && event->reason() != Qt::PopupFocusReason) FinishFreeTyping();
+  if (event->reason() == Qt::PopupFocusReason) return;
+  if (TypesWithoutCompletion()) FinishFreeTyping();
+  ShowTextFromItsStart();
+}
+
+// The drop-down's list would pick the first item a typed key begins (a 2 in the rates picks
+// 2400, and the digits after it are lost): under NeverCompleteTyping the key goes into the text.
+bool EditableSelector::eventFilter(QObject* watched, QEvent* event) {
+  if (never_completes_ && watched == view() && event->type() == QEvent::KeyPress) {
+    const QString typed = TypedText(static_cast<QKeyEvent*>(event));
+    if (!typed.isEmpty()) {
+      event->accept();
+      hidePopup();
+      if (isEditable()) {
+        TypeText(typed);
+      } else {
+        TypeOverFixedList(typed);
+      }
+      return true;
+    }
+  }
+  return QComboBox::eventFilter(watched, event);
+}
+
+void EditableSelector::TypeOverFixedList(const QString& typed) {
+  SetFixedList(false);
+  SetTypedText(QString());
+  TypeText(typed);
+}
+
+void EditableSelector::resizeEvent(QResizeEvent* event) {
+  QComboBox::resizeEvent(event);
+  UpdateToolTip();
+}
+
+// From the end back to the start: the cursor, which the line edit keeps in view, at the start.
+void EditableSelector::HighlightWholeText() {
+  QLineEdit* edit = lineEdit();
+  const int length = int(edit->text().size());
+  edit->setSelection(length, -length);
+}
+
+void EditableSelector::ShowTextFromItsStart() {
+  // The line edit scrolls to keep its cursor in view.
+  if (isEditable() && !hasFocus()) lineEdit()->setCursorPosition(0);
+}
+
+void EditableSelector::UpdateToolTip() {
+  // A fixed list shows only its items, which fit.
+  const QString text = Text();
+  const QLineEdit* edit = lineEdit();
+  // QLineEdit keeps a margin of two pixels on either side of its text.
+  const bool fits = edit == nullptr ||
+                    edit->fontMetrics().horizontalAdvance(text) + 4 <= edit->contentsRect().width();
+  setToolTip(fits ? QString() : text);
 }
 
 void EditableSelector::initStyleOption(QStyleOptionComboBox* option) const {
@@ -209,7 +282,7 @@ void EditableSelector::initStyleOption(QStyleOptionComboBox* option) const {
 
 void EditableSelector::HighlightTextIfFocused() {
   // Unfocused, the native control shows no highlight; focusInEvent highlights the text then.
-  if (isEditable() && hasFocus()) lineEdit()->selectAll();
+  if (isEditable() && hasFocus()) HighlightWholeText();
 }
 
 void EditableSelector::inputMethodEvent(QInputMethodEvent* event) {

@@ -7,6 +7,8 @@
 // - Enter never adds an item;
 // - it can switch between an editable drop-down and a fixed list;
 // - it may take its items afresh each time its list opens (the serial ports present now);
+// - without the focus it shows its text from the start, the whole of a text too long for the
+//   field as its tooltip;
 // - with the keyboard focus it shows the focus however it got it (Tab, a click, from code),
 //   where styles show it only after a key moved it.
 
@@ -18,6 +20,7 @@
 class QFocusEvent;
 class QInputMethodEvent;
 class QKeyEvent;
+class QResizeEvent;
 class QStyleOptionComboBox;
 
 class EditableSelector : public QComboBox {
@@ -52,6 +55,12 @@ class EditableSelector : public QComboBox {
   // free typing.
   void KeepTypedTextAsTyped() { keeps_typed_text_ = true; }
 
+  // From now on nothing the user types completes to an item or picks one by its first
+  // characters: typed over a selected item, or into a fixed list (its drop-down open or not),
+  // which becomes editable for it, the text goes in as typed, as in free typing. Enter or
+  // leaving then selects only an item the text names exactly.
+  void NeverCompleteTyping();
+
   // Each time the list opens, the items are those source gives then. What is selected stays
   // selected, typed text stays as typed, and a selected item that is gone stays as typed text
   // (a fixed list selects nothing then); none of it is a change.
@@ -68,6 +77,9 @@ class EditableSelector : public QComboBox {
   // Text committed by an input method (Chinese, for one) is typed like a key's text.
   void inputMethodEvent(QInputMethodEvent* event) override;
   void initStyleOption(QStyleOptionComboBox* option) const override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Keys typed into the open drop-down (NeverCompleteTyping).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Fits Qt's fresh line edit to the rules above (no completer, no insertion on Enter).
@@ -79,6 +91,13 @@ class EditableSelector : public QComboBox {
   void OnTextEditedByUser();
   // Highlights the whole text when the selector has the focus.
   void HighlightTextIfFocused();
+  void HighlightWholeText();
+  // Without the focus the text is shown from its start (a long typed path by its beginning,
+  // not its end), with the whole of it as the tooltip when it does not fit.
+  void ShowTextFromItsStart();
+  void UpdateToolTip();
+  // A fixed list under NeverCompleteTyping: the typed text replaces the item, as typed.
+  void TypeOverFixedList(const QString& typed);
   // Selects no item, leaving the edited text and the cursor as they are.
   void SelectNoItemKeepingText();
   int FirstItemBeginning(const QString& prefix) const;
@@ -92,5 +111,6 @@ class EditableSelector : public QComboBox {
   bool handling_key_ = false;
   bool typing_freely_ = false;
   bool keeps_typed_text_ = false;
+  bool never_completes_ = false;
   std::function<QStringList()> item_source_;
 };

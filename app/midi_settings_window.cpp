@@ -151,3 +151,5 @@ void MidiSettingsWindow::ShowLearning(std::optional<MappingTarget> target) {
     StatusLabel->clear();
   }
 }
+
+void MidiSettingsWindow::ShowLearnable(bool learnable) { LearnButton->setEnabled(learnable); }

@@ -24,6 +24,8 @@ class MidiSettingsWindow : public QWidget {
                  const QString& output, const QString& problem);
   void ShowMapping(const MidiMapping& mapping);
   void ShowLearning(std::optional<MappingTarget> target);
+  // 学习 waits for a control: offered only while an input device is open to send one.
+  void ShowLearnable(bool learnable);
 
   QComboBox* InputBox = nullptr;
   QComboBox* OutputBox = nullptr;

@@ -30,10 +30,14 @@ MidiSetup::MidiSetup(TForm1& form, MidiLink::Api api)
     if (!drain_posted_) DrainOnce();
   });
   surface_.drain_later = [this] { PostDrain(); };
-  connect(&link_, &MidiLink::DeviceLost, this,
-          [this](const QString& name) { Log(kLogMidiLost, name); });
-  connect(&link_, &MidiLink::DeviceFound, this,
-          [this](const QString& name) { Log(kLogMidiConnected, name); });
+  connect(&link_, &MidiLink::DeviceLost, this, [this](const QString& name) {
+    Log(kLogMidiLost, name);
+    UpdateLearnable();
+  });
+  connect(&link_, &MidiLink::DeviceFound, this, [this](const QString& name) {
+    Log(kLogMidiConnected, name);
+    UpdateLearnable();
+  });
   connect(&link_, &MidiLink::OutputOpened, this, [this] { surface_.SendState(); });
   surface_.learnt = [this](MappingTarget, ControlId) {
     Store();
@@ -152,6 +156,14 @@ void MidiSetup::RefreshWindow() {
   window_->ShowPorts(link_.Inputs(), link_.Outputs(), link_.Input(), link_.Output(),
                      link_.Problem());
   window_->ShowMapping(surface_.Mapping());
+  UpdateLearnable();
+}
+
+void MidiSetup::UpdateLearnable() {
+  const bool learnable = link_.InputOpen();
+  if (!learnable) surface_.StopLearning();
+  if (!window_) return;
+  window_->ShowLearnable(learnable);
   window_->ShowLearning(surface_.Learning());
 }
 

@@ -35,6 +35,8 @@ class MidiSetup : public QObject {
   void Choose(const QString& input, const QString& output);
   void ChangeMapping(const MidiMapping& mapping);
   void RefreshWindow();
+  // 学习 only while the input is open; a learning under way ends when it closes.
+  void UpdateLearnable();
   void Log(const char* prefix, const QString& name);
 
   TForm1& form_;

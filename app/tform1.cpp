@@ -173,6 +173,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
                            4);
   // A rate not in the list is typed; coming back to it must not complete it to a listed one.
   ComboBox7->KeepTypedTextAsTyped();
+  // Nor may typing over a listed rate (or into the list) pick the rate its first digit begins.
+  ComboBox7->NeverCompleteTyping();
   ComboBox8 = MakeSelector(GroupBox6, "ComboBox8", {80, 61, 105, 21},
                            {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
                             QStringLiteral("Mark"), QStringLiteral("Space")},

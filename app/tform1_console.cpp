@@ -1,6 +1,7 @@
 // Handlers of the channel console: faders, pages, DMX line settings, clear-all. Each passes the
 // operator's act to the console; the controls follow what the console reports.
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <iterator>
@@ -37,16 +38,35 @@ void TForm1::FaderMoved(int fader_index, int /*channel*/, int position, const vo
   fader->SetPosition(position);
 }
 
-void TForm1::PageShown(int page, const void* /*origin*/) {
+namespace {
+
+// Whether the focus may follow a page switched elsewhere. A control that keeps keys of its own
+// keeps it: text being typed (a port, a rate, the log) and a fader, whose arrows would become
+// page steps.
+bool FocusFollowsPage(const QWidget* focused) {
+  return focused == nullptr || qobject_cast<const PageButton*>(focused) != nullptr ||
+         qobject_cast<const QPushButton*>(focused) != nullptr;
+}
+
+}  // namespace
+
+void TForm1::PageShown(int page, const void* origin) {
   for (int i = 0; i < kFaderCount; ++i) {
     const int channel = ChannelOf(page, i);
     Labels[i]->setText(QString::number(channel));
     ScrollBars[i]->SetTag(channel);
   }
   PageButton* button = RadioButtons[page];
-  if (button->isChecked()) return;
-  const QSignalBlocker quiet(button);
-  button->setChecked(true);
+  if (!button->isChecked()) {
+    const QSignalBlocker quiet(button);
+    button->setChecked(true);
+  }
+  // Switched from another surface (a phone, a fader box): the focus goes to the page shown, as
+  // after a click, so that the next arrow key steps from there and not from the page before.
+  // Start-up's own page (no origin) leaves the focus to the window.
+  if (origin != this && origin != nullptr && FocusFollowsPage(focusWidget())) {
+    button->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TForm1::PageAvailabilityChanged() {

@@ -15,7 +15,8 @@ class MoveCoalescer {
   bool Submit(int channel, int position, const void* origin);
   // Applies every waiting move through ChannelConsole::MoveChannel, channels in the order they
   // first arrived; a channel no longer on the page shown is dropped. Moves submitted while it
-  // runs wait for the next drain.
+  // runs wait for the next drain. A move that fails (its store refused) leaves the others
+  // applied; the first failure is thrown once they all are.
   void Drain(ChannelConsole& console);
   bool Empty() const { return pending_.empty(); }
 

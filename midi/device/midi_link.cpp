@@ -148,7 +148,7 @@ void MidiLink::Select(const QString& input, const QString& output) {
   if (!input_.isEmpty() && !InputOpen() && OpenInput()) emit DeviceFound(input_);
   if (!output_.isEmpty() && !OutputOpen() && OpenOutput()) {
     if (input_.isEmpty() || !InputOpen()) emit DeviceFound(output_);
-    emit OutputOpened();
+    AnnounceOutput();
   }
   if (input_.isEmpty() && output_.isEmpty()) {
     poll_.stop();
@@ -186,12 +186,21 @@ bool MidiLink::OpenOutput() {
     for (unsigned int i = 0; i < count; ++i) {
       if (out_->getPortName(i) != names[*index]) continue;
       out_->openPort(i, "MIDI out");
-      output_just_opened_ = out_->isPortOpen();
-      return output_just_opened_;
+      output_settling_ = out_->isPortOpen() && RtApiOf(api_) == RtMidi::UNIX_JACK;
+      return out_->isPortOpen();
     }
   } catch (const RtMidiError&) {
   }
   return false;
+}
+
+void MidiLink::AnnounceOutput() {
+  if (!output_settling_) {
+    emit OutputOpened();
+    return;
+  }
+  // The look that announces it comes a whole interval from now, not at the timer's next tick.
+  poll_.start();
 }
 
 void MidiLink::Send(const MidiBytes& message) {
@@ -210,8 +219,8 @@ void MidiLink::Poll() {
     in_.reset();
     out_.reset();
   }
-  // An output opened before this poll (OpenOutput sets it anew for one opened now).
-  const bool opened_before = std::exchange(output_just_opened_, false);
+  // An output opened before this look, left to it (OpenOutput sets it anew for one opened now).
+  const bool settled = std::exchange(output_settling_, false);
   QString lost;
   if (!input_.isEmpty()) {
     const bool listed = FindPort(ListedInputs(), input_.toStdString()).has_value();
@@ -229,11 +238,12 @@ void MidiLink::Poll() {
       if (lost.isEmpty()) lost = output_;
     } else if (!OutputOpen() && listed && OpenOutput()) {
       if (input_.isEmpty()) emit DeviceFound(output_);
-      emit OutputOpened();
+      AnnounceOutput();
     }
   }
   if (!lost.isEmpty()) emit DeviceLost(lost);
-  if (opened_before && OutputOpen()) emit OutputOpened();
+  // Not for an output opened anew during this look: the next one announces that.
+  if (settled && OutputOpen() && !output_settling_) emit OutputOpened();
 }
 
 void MidiLink::OnMessage(double, std::vector<unsigned char>* message, void* self) {

@@ -60,10 +60,11 @@ class MidiLink : public QObject, public MidiSender {
   void MessagesWaiting();
   // A picked port went away: the input's name, or the output's when only it went.
   void DeviceLost(const QString& name);
-  // A picked port was opened (at the pick or after coming back): OutputOpened too when it is
-  // the output, so that the device can be given the console's state; OutputOpened once more
-  // at the next poll, as a JACK connection carries only some cycles after it is made.
+  // A picked port was opened (at the pick or after coming back).
   void DeviceFound(const QString& name);
+  // The output opened carries now, so that the device can be given the console's state: once
+  // per open, at the open, or on JACK, whose connection carries only some cycles after it is
+  // made, at the next look (a whole poll interval after the open).
   void OutputOpened();
 
  private:
@@ -74,6 +75,8 @@ class MidiLink : public QObject, public MidiSender {
   // Returns whether the port is open afterwards.
   bool OpenInput();
   bool OpenOutput();
+  // OutputOpened now, or at the next look where the connection carries only later.
+  void AnnounceOutput();
 
   Api api_;
   std::string client_;
@@ -84,6 +87,7 @@ class MidiLink : public QObject, public MidiSender {
   QString output_;
   MidiInbox inbox_;
   std::atomic<std::uint64_t> received_{0};
-  bool output_just_opened_ = false;
+  // Opened, but OutputOpened is left to the next look.
+  bool output_settling_ = false;
   QTimer poll_;
 };

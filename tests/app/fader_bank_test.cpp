@@ -3,7 +3,11 @@
 // positions.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <ostream>
 
 #include "app/editable_selector.h"
 #include "app/fader.h"
@@ -114,5 +118,59 @@ TEST_F(ConsoleTest, WindowMirrorsWhatAnotherSurfaceDoes) {
   EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 3);
   EXPECT_EQ(Stored(config::kDmxConnect, config::kChannelCountIndex), 1);
 }
+
+// A page switched from another surface: the focus goes to the page shown, so that the first
+// arrow key on the PC steps on from there, unless the operator is at a control that keeps its
+// keys (a typed rate, a fader).
+struct FocusAfterSwitchRow {
+  const char* what;
+  std::function<QWidget*(TForm1&)> focused;  // where the focus is before the switch
+  bool follows;
+};
+
+void PrintTo(const FocusAfterSwitchRow& row, std::ostream* out) { *out << row.what; }
+
+class FocusAfterSwitchTest : public ConsoleTest,
+                             public ::testing::WithParamInterface<FocusAfterSwitchRow> {};
+
+TEST_P(FocusAfterSwitchTest, FollowsThePageShownUnlessKeysAreInUse) {
+  const FocusAfterSwitchRow& row = GetParam();
+  Start();
+  QApplication::setActiveWindow(form_.get());
+  QWidget* focused = row.focused(*form_);
+  focused->setFocus(Qt::MouseFocusReason);
+  ASSERT_TRUE(focused->hasFocus());
+  const int phone = 0;
+
+  form_->Console().ShowPage(4, &phone);
+
+  if (!row.follows) {
+    EXPECT_TRUE(focused->hasFocus());
+    EXPECT_EQ(CheckedPages(), std::vector<int>{4});
+    return;
+  }
+  EXPECT_TRUE(form_->RadioButtons[4]->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(CheckedPages(), std::vector<int>{5});
+  EXPECT_EQ(form_->Console().CurrentPage(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FocusAfterSwitchTest,
+    ::testing::Values(FocusAfterSwitchRow{"from the page strip",
+                                          [](TForm1& form) { return form.RadioButtons[0]; }, true},
+                      FocusAfterSwitchRow{"from the clear all button",
+                                          [](TForm1& form) { return form.Button1; }, true},
+                      FocusAfterSwitchRow{
+                          "not from a typed rate",
+                          [](TForm1& form) {
+                            form.BtnSwitch->click();  // closed: the rate takes typing
+                            QTest::keyClicks(form.ComboBox7, QStringLiteral("25"));
+                            return form.ComboBox7;
+                          },
+                          false},
+                      FocusAfterSwitchRow{"not from a fader",
+                                          [](TForm1& form) { return form.ScrollBars[2]; }, false}),
+    NameFromWhat());
 
 }  // namespace

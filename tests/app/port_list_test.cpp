@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -94,6 +95,51 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ttyS0"},
                     -1},
         PortListRow{"nothing changed", {"ttyS0", "ttyUSB0"}, 0, "", {"ttyS0", "ttyUSB0"}, 0}),
+    NameFromWhat());
+
+// A typed port longer than the field shows its beginning (where paths differ least from what
+// the operator meant to check is the start: /dev/..., /tmp/...), with the whole as its tooltip.
+struct LongPortRow {
+  const char* what;
+  const char* port;
+  bool typed_now;  // typed and left with Tab, or restored as start-up restores it
+  bool tooltip;    // the whole text as tooltip: it does not fit
+};
+
+void PrintTo(const LongPortRow& row, std::ostream* out) { *out << row.what; }
+
+class LongPortTest : public ::testing::TestWithParam<LongPortRow> {};
+
+TEST_P(LongPortTest, ShowsTheStartWithTheWholeAsTooltip) {
+  const LongPortRow& row = GetParam();
+  TestEnvironment scratch;
+  TForm1 form(scratch.Get());
+  EditableSelector* selector = form.ComboBox6;
+  const QString port = QString::fromUtf8(row.port);
+  if (!row.typed_now) selector->SetTypedText(port);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  if (row.typed_now) {
+    QApplication::setActiveWindow(&form);
+    selector->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(selector, port);
+    QTest::keyClick(selector, Qt::Key_Tab);
+    ASSERT_FALSE(selector->hasFocus());
+  }
+  QLineEdit* edit = selector->lineEdit();
+  edit->grab();  // laid out and painted, as on the screen
+
+  EXPECT_EQ(selector->Text(), port);
+  EXPECT_EQ(edit->cursorPositionAt(QPoint(3, edit->height() / 2)), 0) << "the start in view";
+  EXPECT_EQ(selector->toolTip(), row.tooltip ? port : QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LongPortTest,
+    ::testing::Values(
+        LongPortRow{"typed path", "/tmp/lumoset-show/dmx-interface-emulator", true, true},
+        LongPortRow{"stored path", "/tmp/lumoset-show/dmx-interface-emulator", false, true},
+        LongPortRow{"short name that fits", "ttyUSB0", false, false}),
     NameFromWhat());
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -111,5 +112,73 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedRateTest,
                                            RetypeRow{"stored by the last run", true,
                                                      FocusFromTheKeyboard, "1000000", B1000000}),
                          NameFromWhat());
+
+// Typing a rate over the listed one shown, the field reached however the operator reaches it:
+// the digits stay as typed (none of them picks the listed rate it begins) and the port opens at
+// them.
+struct OverListedRow {
+  const char* what;
+  // Brings the rate field to where the operator types; returns the widget the keys go to.
+  std::function<QWidget*(TForm1& form)> reach;
+};
+
+void PrintTo(const OverListedRow& row, std::ostream* out) { *out << row.what; }
+
+class TypedOverListedRateTest : public ConsoleTest,
+                                public ::testing::WithParamInterface<OverListedRow> {};
+
+TEST_P(TypedOverListedRateTest, KeepsTheDigitsAndOpensTheLineAtThem) {
+  Start();
+  EditableSelector* rate = form_->ComboBox7;
+  QApplication::setActiveWindow(form_.get());
+  form_->BtnSwitch->click();  // closed, so that the selectors take input
+  QWidget* keys = GetParam().reach(*form_);
+
+  QTest::keyClicks(keys, QStringLiteral("250000"));
+  if (rate->view()->isVisible()) rate->hidePopup();  // the click elsewhere closes it
+  form_->BtnSwitch->setFocus(Qt::MouseFocusReason);
+  form_->BtnSwitch->click();
+
+  EXPECT_EQ(rate->Text(), "250000");
+  EXPECT_EQ(rate->ItemIndex(), -1);
+  EXPECT_EQ(form_->Comm1->Settings().baud_rate, 250000);
+  ASSERT_TRUE(form_->Comm1->IsOpen());
+  termios line{};
+  ASSERT_EQ(tcgetattr(line_.interface_fd(), &line), 0);
+  EXPECT_NE(cfgetospeed(&line), static_cast<speed_t>(B2400));
+}
+
+QWidget* SelectedWithCtrlA(TForm1& form) {
+  form.ComboBox7->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(form.ComboBox7, Qt::Key_A, Qt::ControlModifier);
+  return form.ComboBox7;
+}
+
+QWidget* ListOpened(TForm1& form) {
+  form.ComboBox7->setFocus(Qt::MouseFocusReason);
+  form.ComboBox7->showPopup();
+  return form.ComboBox7->view();
+}
+
+QWidget* FixedListAfterAPick(TForm1& form) {
+  Pick(form.ComboBox7, 2);  // 2400: a fixed list from now on
+  EXPECT_TRUE(form.ComboBox7->IsFixedList());
+  form.ComboBox7->setFocus(Qt::MouseFocusReason);
+  return form.ComboBox7;
+}
+
+QWidget* FixedListOpened(TForm1& form) {
+  FixedListAfterAPick(form);
+  form.ComboBox7->showPopup();
+  return form.ComboBox7->view();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypedOverListedRateTest,
+    ::testing::Values(OverListedRow{"over the listed rate selected with Ctrl A", SelectedWithCtrlA},
+                      OverListedRow{"into its open list", ListOpened},
+                      OverListedRow{"into the fixed list after a pick", FixedListAfterAPick},
+                      OverListedRow{"into the open fixed list", FixedListOpened}),
+    NameFromWhat());
 
 }  // namespace

@@ -58,4 +58,27 @@ TEST(MoveCoalescer, MoveSubmittedDuringADrainWaitsForTheNext) {
   EXPECT_EQ(rig.trail.back(), "0 store 2=0");
 }
 
+// A read-only settings file: every move of the burst still reaches the box, and the failure is
+// raised once, after the last frame.
+TEST(MoveCoalescer, RefusedStoreLeavesTheRestOfTheBurstSent) {
+  ConsoleRig rig;
+  rig.console.Restore({.mark_after_break_index = 0});
+  rig.store.Refuse();
+  rig.Restart();
+  MoveCoalescer moves;
+  const int phone = 0;
+  moves.Submit(1, 0, &phone);
+  moves.Submit(2, 0, &phone);
+  moves.Submit(3, 0, &phone);
+
+  rig.Run([&](ChannelConsole& console) { moves.Drain(console); });
+
+  EXPECT_EQ(rig.trail,
+            (Trail{"10 frame AC 25 26 0A 00 01 FF 0D", "10 refused 1=0",
+                   "20 frame AC 25 26 0A 00 02 FF 0D", "20 refused 2=0",
+                   "30 frame AC 25 26 0A 00 03 FF 0D", "30 refused 3=0", "30 failure refused"}));
+  EXPECT_TRUE(moves.Empty());
+  EXPECT_EQ(rig.Faders(), "page 1, raised 1=0 2=0 3=0");
+}
+
 }  // namespace

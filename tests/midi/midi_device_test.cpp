@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -95,12 +96,21 @@ class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<
     window->OutputBox->setCurrentIndex(window->OutputBox->findText(output));
     ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
     ASSERT_TRUE(AwaitInputConnected());
-    // On opening, and again at the next look (a JACK connection carries some cycles after it
-    // is made), the box is given every fader's value.
+    // The box just opened is given every fader's value once, however many looks follow (a
+    // JACK connection carries only some cycles after it is made).
     midi_->Link().Poll();
-    ASSERT_TRUE(PumpUntil([this] { return box_->Heard().size() >= 16; }));
+    ASSERT_TRUE(PumpUntil([this] { return ControlChanges() >= 16; }));
+    midi_->Link().Poll();
     AwaitBoxQuiet();
+    EXPECT_EQ(ControlChanges(), 16);
     box_->Forget();
+  }
+
+  std::size_t ControlChanges() {
+    const std::vector<FaderBox::Message> heard = box_->Heard();
+    return static_cast<std::size_t>(std::ranges::count_if(heard, [](const auto& message) {
+      return !message.empty() && (message[0] & 0xF0) == 0xB0;
+    }));
   }
 
   // A JACK connection takes effect some cycles after it is made: a controller no target has is
@@ -114,7 +124,7 @@ class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<
     });
   }
 
-  // Until nothing more reaches the box for a while (the second sending of the state).
+  // Until nothing more reaches the box for a while.
   void AwaitBoxQuiet() {
     std::size_t heard = box_->Heard().size();
     auto last_change = Clock::now();
@@ -240,10 +250,12 @@ TEST_P(MidiDeviceTest, UnpluggedBoxIsToldOnceAndFoundAgain) {
   midi_->Link().Poll();
   const QString lost = QStringLiteral("MIDI设备已断开︰") + input;
   EXPECT_EQ(LogLines().count(lost), 1);
+  EXPECT_FALSE(midi_->Window()->LearnButton->isEnabled()) << "nothing to learn from";
   box_->Plug();
   midi_->Link().Poll();
   ASSERT_TRUE(midi_->Link().InputOpen() && midi_->Link().OutputOpen());
-  midi_->Link().Poll();  // the state again, as after every open
+  EXPECT_TRUE(midi_->Window()->LearnButton->isEnabled());
+  midi_->Link().Poll();  // the look that gives the box its state
   ASSERT_TRUE(AwaitInputConnected());
   EXPECT_EQ(LogLines().back(), QStringLiteral("MIDI设备已连接︰") + input);
   box_->Play({0xB0, 0, 127});

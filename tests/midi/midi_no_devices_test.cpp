@@ -1,11 +1,12 @@
 // The console on a machine with no MIDI devices (Wine has none; nor has a Linux machine
 // without an ALSA sequencer or a JACK server): it starts, a stored device is told missing once,
-// and MIDI设置 (Ctrl+M) says there are none.
+// and MIDI设置 (Ctrl+M) says there are none and offers nothing to learn.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +49,7 @@ TEST(MidiWithoutDevices, StartsTellsTheStoredDeviceMissingAndTheWindowSaysNone) 
   EXPECT_TRUE(midi.Window()->isVisible());
   EXPECT_EQ(midi.Window()->windowTitle(), QStringLiteral("MIDI设置"));
   EXPECT_TRUE(midi.Window()->StatusLabel->text().startsWith(QStringLiteral("没有MIDI设备")));
+  EXPECT_FALSE(midi.Window()->LearnButton->isEnabled()) << "no control could come to learn";
   // The stored choice stays shown, to be found when the device is plugged in.
   EXPECT_EQ(midi.Window()->InputBox->currentText(), QStringLiteral("Fader Box"));
   EXPECT_EQ(midi.Window()->OutputBox->currentText(), QStringLiteral("（无）"));
