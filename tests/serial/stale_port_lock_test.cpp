@@ -1,0 +1,116 @@
+// A console killed while its port is open leaves the port's lock file behind, with its process
+// id in it, and the console started next may well have that very id (a fresh pid namespace, a
+// number given out again): it opens the port at once. A program that really has the port keeps
+// it, whatever id each one has.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "tests/support/test_names.h"
+#include "tools/pseudo_terminal.h"
+
+namespace {
+
+constexpr int kWatchdogMs = 60000;  // a hang, not a slow machine
+
+// port_holder alone in a pid namespace of its own: as the first process there, it has the same
+// id in each.
+class Holder {
+ public:
+  explicit Holder(const QString& port) {
+    process_.start(
+        QStandardPaths::findExecutable(QStringLiteral("unshare")),
+        {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+         QStringLiteral("--kill-child"), QStringLiteral(LUMOSET_PORT_HOLDER), port});
+    EXPECT_TRUE(process_.waitForStarted(kWatchdogMs));
+  }
+  ~Holder() { Kill(); }
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+
+  // "opened", or "refused: " and the reason.
+  QString Answer() {
+    const QDeadlineTimer deadline(kWatchdogMs);
+    while (!process_.canReadLine() && !deadline.hasExpired() &&
+           (process_.waitForReadyRead(100) || process_.state() == QProcess::Running)) {
+    }
+    return QString::fromLocal8Bit(process_.readLine()).trimmed();
+  }
+
+  // SIGKILL to the holder itself, as a crash: nothing of its own runs any more.
+  void Kill() {
+    if (process_.state() == QProcess::NotRunning) return;
+    const qint64 pid = process_.processId();
+    // Under unshare the holder is unshare's one child; unshare ends once it has.
+    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    const qint64 child =
+        children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong() : 0;
+    ::kill(static_cast<pid_t>(child > 0 ? child : pid), SIGKILL);
+    if (!process_.waitForFinished(kWatchdogMs)) process_.kill();
+    process_.waitForFinished(kWatchdogMs);
+  }
+
+ private:
+  QProcess process_;
+};
+
+enum class Before {
+  kHolderKilled,   // the next holder gets its id, in a pid namespace of its own
+  kHolderRunning,  // likewise, while the first still runs
+};
+
+struct LeftLock {
+  const char* what;
+  Before before;
+  bool next_opens;
+};
+
+class StalePortLockTest : public ::testing::TestWithParam<LeftLock> {
+ protected:
+  StalePortLockTest()
+      : port_(QString::fromStdString(line_.path())),
+        lock_file_(QStringLiteral("/var/lock/LCK..") + port_.mid(5).replace(u'/', u'_')) {}
+  // What a killed holder left goes with the test: the pseudo-terminal's number is used again.
+  ~StalePortLockTest() override { QFile::remove(lock_file_); }
+
+  PseudoTerminal line_;
+  QString port_;
+  QString lock_file_;  // where Qt keeps the lock of port_
+};
+
+TEST_P(StalePortLockTest, NextOpenAsTheFirstHolderStands) {
+  const LeftLock& row = GetParam();
+  if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+    GTEST_SKIP() << "pid namespaces need root and unshare";
+
+  Holder first(port_);
+  ASSERT_EQ(first.Answer().toStdString(), "opened");
+  if (row.before == Before::kHolderKilled) {
+    first.Kill();
+    ASSERT_TRUE(QFile::exists(lock_file_)) << "a killed holder leaves its lock file";
+  }
+
+  Holder next(port_);
+  const std::string answer = next.Answer().toStdString();
+  if (row.next_opens) {
+    EXPECT_EQ(answer, "opened");
+  } else {
+    // Root passes the device's own exclusive open: only the lock keeps the port here.
+    EXPECT_TRUE(answer.starts_with("refused: in use by another program")) << answer;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StalePortLockTest,
+                         ::testing::Values(LeftLock{"killed holder whose id the next one has",
+                                                    Before::kHolderKilled, true},
+                                           LeftLock{"running holder with the next one s id",
+                                                    Before::kHolderRunning, false}),
+                         NameFromWhat());
+
+}  // namespace
