@@ -3,7 +3,6 @@
 // number given out again): it opens the port at once. A program that really has the port keeps
 // it, whatever id each one has.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -12,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "tests/support/pid_namespace.h"
 #include "tests/support/test_names.h"
 #include "tools/pseudo_terminal.h"
 
@@ -19,15 +19,14 @@ namespace {
 
 constexpr int kWatchdogMs = 60000;  // a hang, not a slow machine
 
-// port_holder alone in a pid namespace of its own: as the first process there, it has the same
-// id in each.
+// port_holder alone in a pid namespace of its own: it has the same id in each.
 class Holder {
  public:
   explicit Holder(const QString& port) {
-    process_.start(
-        QStandardPaths::findExecutable(QStringLiteral("unshare")),
-        {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-         QStringLiteral("--kill-child"), QStringLiteral(LUMOSET_PORT_HOLDER), port});
+    QStringList arguments;
+    for (const char* option : kOwnPidNamespace) arguments << QString::fromLatin1(option);
+    arguments << QStringLiteral(LUMOSET_PORT_HOLDER) << port;
+    process_.start(QStandardPaths::findExecutable(QStringLiteral("unshare")), arguments);
     EXPECT_TRUE(process_.waitForStarted(kWatchdogMs));
   }
   ~Holder() { Kill(); }
@@ -46,12 +45,7 @@ class Holder {
   // SIGKILL to the holder itself, as a crash: nothing of its own runs any more.
   void Kill() {
     if (process_.state() == QProcess::NotRunning) return;
-    const qint64 pid = process_.processId();
-    // Under unshare the holder is unshare's one child; unshare ends once it has.
-    QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-    const qint64 child =
-        children.open(QIODevice::ReadOnly) ? children.readAll().trimmed().toLongLong() : 0;
-    ::kill(static_cast<pid_t>(child > 0 ? child : pid), SIGKILL);
+    if (!KillProgramOfUnshare(static_cast<pid_t>(process_.processId()))) process_.kill();
     if (!process_.waitForFinished(kWatchdogMs)) process_.kill();
     process_.waitForFinished(kWatchdogMs);
   }
