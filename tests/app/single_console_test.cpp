@@ -12,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "app/console_main.h"
+#include "app/single_console_system.h"
 #include "app/single_console_texts.h"
 #include "console/settings_keys.h"
 #include "settings/ini_file.h"
@@ -248,8 +248,8 @@ TEST(SingleConsoleTest, AStartThatGetsNoAnswerSaysSoInABox) {
 // As while the running console is closing: its lock is still held, it answers no more.
 TEST(SingleConsoleTest, AStartWaitingOnAClosingConsoleRunsOnceItHasEnded) {
   const ConsoleFolder folder;
-  auto closing = std::make_unique<QLockFile>(folder.LockFile());
-  ASSERT_TRUE(closing->tryLock(0));
+  auto closing = std::make_unique<ProcessLock>();
+  ASSERT_EQ(closing->Take(folder.LockFile()), ProcessLock::State::kTaken);
   const auto next = folder.Start();
   ASSERT_FALSE(next->waitForFinished(1000)) << "gave up at once";
   closing.reset();  // the closing console has ended
