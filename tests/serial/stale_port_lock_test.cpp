@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -82,6 +83,8 @@ TEST_P(StalePortLockTest, NextOpenAsTheFirstHolderStands) {
   const LeftLock& row = GetParam();
   if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
     GTEST_SKIP() << "pid namespaces need root and unshare";
+  if (!QFileInfo(QStringLiteral("/var/lock")).isWritable())
+    GTEST_SKIP() << "Qt keeps its port locks elsewhere here";
 
   Holder first(port_);
   ASSERT_EQ(first.Answer().toStdString(), "opened");
