@@ -154,9 +154,8 @@ std::optional<QString> Unshare() {
 TEST(SingleConsoleTest, AConsoleKilledOutrightDoesNotStopTheNextStartThatHasItsProcessId) {
   const std::optional<QString> unshare = Unshare();
   if (!unshare) GTEST_SKIP() << "pid namespaces need root and unshare";
-  const QStringList own_pid_namespace = {*unshare, QStringLiteral("--pid"),
-                                         QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-                                         QStringLiteral("--kill-child")};
+  QStringList own_pid_namespace = {*unshare};
+  for (const char* option : kOwnPidNamespace) own_pid_namespace << QString::fromLatin1(option);
   const ConsoleFolder folder;
   const auto killed = folder.Start(own_pid_namespace);
   ASSERT_TRUE(folder.HeldBy(*killed));
