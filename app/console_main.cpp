@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLibraryInfo>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QTranslator>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "app/midi_setup.h"
 #include "app/remote_window.h"
 #include "app/single_console.h"
+#include "app/single_console_texts.h"
 #include "resources/artwork.h"
 
 namespace {
@@ -89,25 +91,36 @@ bool RemoteRequested(const QStringList& arguments) {
   return arguments.mid(1).contains(QStringLiteral("--remote"));
 }
 
+std::optional<int> ClaimFolderForRun(SingleConsole& single, const QString& folder,
+                                     std::chrono::milliseconds answer_within) {
+  switch (single.ClaimFolder(answer_within)) {
+    case SingleConsole::Claim::kFirst:
+    case SingleConsole::Claim::kUnguarded:
+      return std::nullopt;
+    case SingleConsole::Claim::kBroughtToFront:
+      return 0;
+    case SingleConsole::Claim::kNoAnswer:
+      break;
+  }
+  const QString native = QDir::toNativeSeparators(folder);
+  std::fprintf(stderr,
+               "DMX512Lumoset: a console started from %s is running but does not answer; close "
+               "it before starting another from this folder.\n",
+               qUtf8Printable(native));
+  QMessageBox::warning(nullptr, QString::fromLatin1(kApplicationTitle),
+                       QString::fromUtf8(kNoAnswerText) + u'\n' + native + u'\n' +
+                           QString::fromUtf8(kNoAnswerAdvice));
+  return 1;
+}
+
 int RunConsole(int& argc, char** argv) {
   QApplication application(argc, argv);
   SetUpApplication();
   // The folder of Config.ini.
   const QString folder = QCoreApplication::applicationDirPath();
   SingleConsole single(folder);
-  switch (single.ClaimFolder(kRunningConsoleAnswer)) {
-    case SingleConsole::Claim::kFirst:
-    case SingleConsole::Claim::kUnguarded:
-      break;
-    case SingleConsole::Claim::kBroughtToFront:
-      return 0;
-    case SingleConsole::Claim::kNoAnswer:
-      std::fprintf(stderr,
-                   "DMX512Lumoset: a console started from %s is running but does not answer; "
-                   "close it before starting another from this folder.\n",
-                   qUtf8Printable(QDir::toNativeSeparators(folder)));
-      return 1;
-  }
+  if (const std::optional<int> ended = ClaimFolderForRun(single, folder, kRunningConsoleAnswer))
+    return *ended;
   return RunMainWindow(
       FormEnvironment::Default(),
       [&single](TForm1& form) {

@@ -2,8 +2,11 @@
 // The program's start-up as the entry point runs it, shared with the tests.
 
 #include <QLocale>
+#include <chrono>
 #include <functional>
+#include <optional>
 
+#include "app/single_console.h"
 #include "app/tform1.h"
 
 // Application-wide settings: the name "DMX512Lumoset" (the title the taskbar and the generic
@@ -28,6 +31,13 @@ int RunMainWindow(FormEnvironment environment,
 
 // Whether the command line asks for the remote for this run: --remote.
 bool RemoteRequested(const QStringList& arguments);
+
+// Claims folder (that of Config.ini) for this run. Nothing when this start is to run the window;
+// else the exit code it is to end with: 0 when another console of the folder has come to the
+// front, 1 when that one runs and has not answered within answer_within, which a warning box
+// says (a start from the desktop has no standard error).
+std::optional<int> ClaimFolderForRun(SingleConsole& single, const QString& folder,
+                                     std::chrono::milliseconds answer_within);
 
 // The whole program: QApplication, SetUpApplication; then, unless a console of the same folder
 // runs already (which is brought to the front instead), RunMainWindow on the machine's

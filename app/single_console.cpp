@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
@@ -21,13 +20,15 @@ constexpr char kRaisedReply[] = "raised\n";
 // second start never seems to hang.
 constexpr int kExchangeMs = 2000;
 
-QString CanonicalFolder(const QString& folder) {
+// What the system says the folder is; its path where the system cannot say.
+QByteArray FolderKey(const QString& folder) {
+  if (const std::optional<QByteArray> identity = FolderIdentity(folder)) return *identity;
   const QString canonical = QFileInfo(folder).canonicalFilePath();
   QString result = canonical.isEmpty() ? QFileInfo(folder).absoluteFilePath() : canonical;
 #ifdef _WIN32
   result = result.toLower();  // one folder, however its name is cased
 #endif
-  return result;
+  return result.toUtf8();
 }
 
 void BringToFront(QWidget* window) {
@@ -41,7 +42,7 @@ void BringToFront(QWidget* window) {
 QString SingleConsoleName(const QString& folder) {
   // The home folder stands for the user: named pipes on Windows and the temporary folder on
   // Linux are shared by every user of the machine.
-  const QByteArray key = (CanonicalFolder(folder) + QChar(0) + QDir::homePath()).toUtf8();
+  const QByteArray key = FolderKey(folder) + '\0' + QDir::homePath().toUtf8();
   return QStringLiteral("DMX512Lumoset-") +
          QString::fromLatin1(
              QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(32));
@@ -70,15 +71,19 @@ SingleConsole::Claim SingleConsole::ClaimFolder(std::chrono::milliseconds timeou
 }
 
 SingleConsole::Lock SingleConsole::TakeLock() {
-  lock_ = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(name_ + ".lock"));
-  // Stale only when its process is gone, however long a show has run.
-  lock_->setStaleLockTime(0);
-  if (lock_->tryLock(0)) return Lock::kTaken;
-  if (lock_->error() == QLockFile::LockFailedError) return Lock::kHeld;
+  const QString path = QDir(QDir::tempPath()).filePath(name_ + QStringLiteral(".lock"));
+  switch (lock_.Take(path)) {
+    case ProcessLock::State::kTaken:
+      return Lock::kTaken;
+    case ProcessLock::State::kHeld:
+      return Lock::kHeld;
+    case ProcessLock::State::kUnavailable:
+      break;
+  }
   std::fprintf(stderr,
-               "DMX512Lumoset: cannot create %s; a second console from this folder would not "
+               "DMX512Lumoset: cannot lock %s (%s); a second console from this folder would not "
                "be stopped.\n",
-               qUtf8Printable(QDir::toNativeSeparators(lock_->fileName())));
+               qUtf8Printable(QDir::toNativeSeparators(path)), qUtf8Printable(lock_.error()));
   return Lock::kUnavailable;
 }
 

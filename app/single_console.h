@@ -2,9 +2,10 @@
 // One console per folder. Two consoles started from the same folder would share one Config.ini
 // and lose each other's writes: a second start brings the running window to the front and ends.
 //
-// The first console of a folder holds a lock file and a local server (a socket or named pipe),
-// both named after the folder and the user, outside the folder, which may be read-only. A lock
-// left by a console that crashed is taken over, and so is its socket.
+// The first console of a folder holds a lock and a local server (a socket or named pipe), both
+// named after the folder and the user, outside the folder, which may be read-only. The lock is
+// one the system holds for the process and drops when it ends, however it ends: a console that
+// crashed stops no later start, whichever process id that start is given.
 
 #include <QObject>
 #include <QPointer>
@@ -13,11 +14,13 @@
 #include <chrono>
 #include <memory>
 
-class QLocalServer;
-class QLockFile;
+#include "app/single_console_system.h"
 
-// The name of the folder's lock and server: the same for every spelling of the folder's path
-// (links resolved), different for another folder or another user.
+class QLocalServer;
+
+// The name of the folder's lock and server: the same for every path that leads to the folder
+// (links, bind mounts, another drive letter: what the system says the folder is), different for
+// another folder or another user.
 QString SingleConsoleName(const QString& folder);
 
 class SingleConsole : public QObject {
@@ -48,7 +51,7 @@ class SingleConsole : public QObject {
   void Answer();
 
   QString name_;
-  std::unique_ptr<QLockFile> lock_;
+  ProcessLock lock_;
   std::unique_ptr<QLocalServer> server_;
   QPointer<QWidget> window_;
 };

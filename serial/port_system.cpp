@@ -1,12 +1,18 @@
 #include "serial/port_system.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QStandardPaths>
+#include <QSysInfo>
 
 namespace {
 
@@ -29,7 +35,67 @@ bool ApplyXonXoff(QSerialPort& port, const PortConfiguration& configuration) {
   return ::tcsetattr(descriptor, TCSANOW, &settings) == 0;
 }
 
+// Where Qt looks for a device's lock file, in its order.
+QStringList PortLockFolders() {
+  return {QStringLiteral("/var/lock"),
+          QStringLiteral("/etc/locks"),
+          QStringLiteral("/var/spool/locks"),
+          QStringLiteral("/var/spool/uucp"),
+          QStringLiteral("/tmp"),
+          QStringLiteral("/var/tmp"),
+          QStringLiteral("/var/lock/lockdev"),
+          QStringLiteral("/run/lock"),
+          QStandardPaths::writableLocation(QStandardPaths::TempLocation)};
+}
+
+// Whether some process holds a lock on the open file: Qt holds both kinds on its lock file for
+// as long as the port is open, and the system drops them when that process ends.
+bool Locked(int descriptor) {
+  struct flock range {};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  if (::fcntl(descriptor, F_GETLK, &range) != 0 || range.l_type != F_UNLCK) return true;
+  return ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+}
+
+// What Qt writes: its process id, the program's name and the machine's, then more; one line each.
+// A lock of another kind, or of another machine sharing the folder, is Qt's to judge.
+bool WrittenByQtHere(int descriptor) {
+  char text[1024];
+  const ssize_t length = ::pread(descriptor, text, sizeof text, 0);
+  if (length <= 0) return false;
+  const QList<QByteArray> lines = QByteArray(text, length).split('\n');
+  if (lines.size() < 4) return false;
+  bool number = false;
+  lines[0].toLongLong(&number);
+  return number && !lines[1].isEmpty() &&
+         QString::fromUtf8(lines[2]) == QSysInfo::machineHostName();
+}
+
+void RemoveIfStale(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const int descriptor = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return;
+  struct stat opened {};
+  struct stat named {};
+  // Removed only while locked here, and only the file looked at: as Qt removes a stale lock, so
+  // that a program that has just made a new one keeps it.
+  if (!Locked(descriptor) && WrittenByQtHere(descriptor) && ::fstat(descriptor, &opened) == 0 &&
+      ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino && S_ISREG(opened.st_mode)) {
+    ::unlink(name.constData());
+  }
+  ::close(descriptor);
+}
+
 }  // namespace
+
+void RemoveStalePortLock(const QString& port_name) {
+  const QString file = QStringLiteral("/LCK..") + QString(port_name).replace(u'/', u'_');
+  for (const QString& folder : PortLockFolders()) {
+    if (!folder.isEmpty()) RemoveIfStale(folder + file);
+  }
+}
 
 // A path that is a link (/dev/serial/by-id/..., the emulator's link) opens the device it names,
 // so that the lock and the exclusive use are the device's whichever name each open uses.

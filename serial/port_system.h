@@ -11,6 +11,13 @@
 
 // The device name Qt is to open for the port name the operator gave.
 QString DeviceToOpen(const QString& port_name);
+// Removes the lock file Qt keeps for a device while a program has it open, once that program
+// has ended; port_name as QSerialPort::portName gives it. Qt takes such a file for stale only
+// when no process has the id written in it, or once it is old, and a console started again
+// after a crash may well have that very id (a fresh pid namespace, a number given out again):
+// the port would stay "in use" meanwhile. A lock that a live program holds, or that Qt did not
+// write, is left alone. Before the open, on the port's thread.
+void RemoveStalePortLock(const QString& port_name);
 // The flow control Qt is to set before the open; ApplyLineSettings may refine it after.
 QSerialPort::FlowControl FlowControlToOpen(const PortConfiguration& configuration);
 // Once open: DTR and RTS on, and the settings Qt has no setter for. The reason when one cannot

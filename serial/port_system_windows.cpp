@@ -13,6 +13,9 @@ QString LastSystemError(const char* what) {
 
 QString DeviceToOpen(const QString& port_name) { return port_name; }
 
+// Qt keeps no lock file on Windows: the system's exclusive open ends with the process.
+void RemoveStalePortLock(const QString&) {}
+
 QSerialPort::FlowControl FlowControlToOpen(const PortConfiguration& configuration) {
   return configuration.outx_xon_xoff_flow || configuration.inx_xon_xoff_flow
              ? QSerialPort::SoftwareControl

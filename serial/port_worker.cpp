@@ -47,6 +47,7 @@ PortWorker::~PortWorker() = default;
 std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) {
   auto port = std::make_unique<QSerialPort>();
   port->setPortName(DeviceToOpen(configuration.port_name));
+  RemoveStalePortLock(port->portName());
   port->setBaudRate(configuration.baud_rate);
   port->setDataBits(configuration.data_bits);
   port->setParity(configuration.parity);
