@@ -277,7 +277,7 @@ TEST_F(RemoteBrowserTest, AWrongKeyAForeignPageAndANinthPhoneAreRefused) {
       << ninth->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
 }
 
-TEST_F(RemoteBrowserTest, AFloodingPageIsToldWhyAndComesBackAfterAWhile) {
+TEST_F(RemoteBrowserTest, APageClosedForTooManyMessagesIsToldWhyAndComesBackAfterAWhile) {
   const auto page = browser_.OpenPage(390, 844);
   ASSERT_TRUE(page);
   // The page's socket, reachable from the test (the page keeps it to itself).
@@ -289,9 +289,11 @@ TEST_F(RemoteBrowserTest, AFloodingPageIsToldWhyAndComesBackAfterAWhile) {
   page->Call(QStringLiteral("Page.navigate"),
              {{QStringLiteral("url"), Origin() + QStringLiteral("/#") + key_}});
   ASSERT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.connected"), "\"true\""));
-  page->Evaluate(
-      QStringLiteral("(() => { for (let i = 0; i < 2000; ++i) window.sockets[0].send('ping'); "
-                     "})()"));
+  // One refused request more than the server bears (all of them read before it closes: data
+  // left unread would reset the connection, and the close code with it).
+  page->Evaluate(QStringLiteral("(() => { for (let i = 0; i <= %1; ++i) "
+                                "window.sockets[0].send('dim'); })()")
+                     .arg(RemoteLimits{}.max_refusals));
   EXPECT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4029\""));
   EXPECT_TRUE(page->WaitFor(StatusSays("消息过多"), "true"));
   EXPECT_TRUE(page->WaitFor(QStringLiteral("window.sockets.length > 1 && "

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWebSocket>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,9 +95,13 @@ TEST_F(RemoteSurfaceTest, APhoneMoveGoesTheMouseWayAndThePcReachesThePhone) {
   EXPECT_EQ(RawFrames(AwaitFrames(1)), std::vector<Bytes>{SetChannel(3, 155)});
   EXPECT_EQ(StoredChannel(3), 100);
 
-  form_->Faders[4]->SetPosition(50);
+  // The phone is told where its own move went, marked as its own.
   ASSERT_TRUE(phone.WaitForMessages(2));
-  EXPECT_EQ(phone.messages[1], "{\"type\":\"fader\",\"index\":4,\"channel\":5,\"position\":50}");
+  EXPECT_EQ(phone.messages[1],
+            "{\"type\":\"fader\",\"index\":2,\"channel\":3,\"position\":100,\"own\":true}");
+  form_->Faders[4]->SetPosition(50);
+  ASSERT_TRUE(phone.WaitForMessages(3));
+  EXPECT_EQ(phone.messages[2], "{\"type\":\"fader\",\"index\":4,\"channel\":5,\"position\":50}");
 
   phone.Send("page 1");
   ASSERT_TRUE(QTest::qWaitFor([&] { return form_->CurrentPage == 1; }, kWatchdogMs));
@@ -106,6 +114,46 @@ TEST_F(RemoteSurfaceTest, APhoneMoveGoesTheMouseWayAndThePcReachesThePhone) {
   EXPECT_TRUE(log.contains(QString::fromUtf8("远程控制︰设备已连接 127.0.0.1")));
   EXPECT_TRUE(log.contains(SentLine(SetChannel(3, 155))));
   EXPECT_FALSE(log.join('\n').contains(QString::fromStdString(key)));
+}
+
+// Every fader the phone is told of after a page switch pairs a channel with that channel's
+// level: never the new page's channels with the positions of the page before.
+TEST_F(RemoteSurfaceTest, APageSwitchTellsThePhoneOnlyLevelsItsChannelsHave) {
+  for (int channel = 33; channel <= 48; ++channel) StoreChannel(channel, channel - 30);
+  Store(kRemote, "端口", port_);
+  StartWithRemote(true);
+  Phone phone(port_);
+  ASSERT_TRUE(phone.Connect(Key()));
+  form_->Faders[0]->SetPosition(200);
+  ASSERT_TRUE(phone.WaitForMessages(2));
+  const std::size_t before = phone.messages.size();
+
+  form_->PageButtons[2]->click();
+  const auto state_of_page_2 = [&] {
+    return std::any_of(phone.messages.begin() + static_cast<std::ptrdiff_t>(before),
+                       phone.messages.end(), [](const std::string& message) {
+                         return message.find("\"type\":\"state\",\"page\":2") != std::string::npos;
+                       });
+  };
+  ASSERT_TRUE(QTest::qWaitFor(state_of_page_2, kWatchdogMs));
+  const auto level_of = [&](int channel) {
+    const int stored = StoredChannel(channel);
+    return stored == -999 ? 255 : stored;
+  };
+  for (std::size_t m = before; m < phone.messages.size(); ++m) {
+    const QJsonObject message =
+        QJsonDocument::fromJson(QByteArray::fromStdString(phone.messages[m])).object();
+    if (message.value(QLatin1String("type")) == QLatin1String("fader")) {
+      const int channel = message.value(QLatin1String("channel")).toInt();
+      EXPECT_EQ(message.value(QLatin1String("position")).toInt(), level_of(channel))
+          << phone.messages[m];
+      continue;
+    }
+    for (const QJsonValue fader : message.value(QLatin1String("faders")).toArray()) {
+      const int channel = fader.toArray().at(0).toInt();
+      EXPECT_EQ(fader.toArray().at(1).toInt(), level_of(channel)) << phone.messages[m];
+    }
+  }
 }
 
 TEST_F(RemoteSurfaceTest, AThumbsBurstCoalescesAndItsLastPositionArrives) {
