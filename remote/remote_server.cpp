@@ -141,7 +141,7 @@ void RemoteServer::SetKey(const std::string& key) {
 QString RemoteServer::Address() const {
   QString host = QStringLiteral("127.0.0.1");
   if (endpoint_.local_network) {
-    const QStringList machine = LocalNetworkAddresses();
+    const QStringList machine = shown_host_.isEmpty() ? LocalNetworkAddresses() : QStringList();
     if (!shown_host_.isEmpty()) {
       host = shown_host_;
     } else if (!machine.isEmpty()) {
