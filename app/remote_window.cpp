@@ -1,17 +1,24 @@
 #include "app/remote_window.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 #include "app/activity_log.h"
 #include "app/handler_guard.h"
@@ -19,6 +26,7 @@
 #include "app/remote_console_adapter.h"
 #include "app/tform1.h"
 #include "remote/access_key.h"
+#include "remote/phone_browser.h"
 #include "remote/remote_server.h"
 #include "settings/ini_file.h"
 
@@ -28,13 +36,31 @@ constexpr char kLogRemoteStarted[] = "远程控制已开启︰";
 constexpr char kLogRemoteStopped[] = "远程控制已关闭";
 constexpr char kLogPhoneConnected[] = "远程控制︰设备已连接 ";
 constexpr char kLogPhoneLeft[] = "远程控制︰设备已断开 ";
+constexpr char kNewKeyQuestion[] =
+    "生成新密钥后，所有已连接的手机和平板都会断开，要重新扫描二维码才能再连接。\n"
+    "确定要生成新密钥吗？";
+// Room beside the address text for the box's frame and margins.
+constexpr int kAddressSlack = 24;
+
+QString PhoneLine(const RemotePhone& phone) {
+  return QStringLiteral("%1:%2  %3  %4 连接")
+      .arg(phone.address)
+      .arg(phone.port)
+      .arg(DescribeBrowser(phone.user_agent))
+      .arg(phone.connected_at.toString(QStringLiteral("HH:mm:ss")));
+}
+
 }  // namespace
 
-RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
+RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run,
+                           std::function<QStringList()> network_addresses)
     : QWidget(&form, Qt::Window),
       form_(form),
       settings_(ReadRemoteSettings(*form.IniFile)),
       on_for_this_run_(on_for_this_run),
+      network_addresses_(network_addresses ? std::move(network_addresses)
+                                           : &RemoteServer::LocalNetworkAddresses),
+      shown_address_(ReadRemoteShownAddress(*form.IniFile)),
       adapter_(std::make_unique<RemoteConsoleAdapter>(form)),
       server_(std::make_unique<RemoteServer>(*adapter_)) {
   setObjectName(QStringLiteral("RemoteForm"));
@@ -51,10 +77,14 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
   RemotePort = new QSpinBox(this);
   RemotePort->setObjectName(QStringLiteral("RemotePort"));
   RemotePort->setRange(1, 65535);
+  RemoteHost = new QComboBox(this);
+  RemoteHost->setObjectName(QStringLiteral("RemoteHost"));
   RemoteAddress = new QLineEdit(this);
   RemoteAddress->setObjectName(QStringLiteral("RemoteAddress"));
   RemoteAddress->setReadOnly(true);
   RemoteAddress->setMinimumWidth(360);
+  RemoteCopyAddress = new QPushButton(QStringLiteral("复制地址"), this);
+  RemoteCopyAddress->setObjectName(QStringLiteral("RemoteCopyAddress"));
   RemoteQrCode = new QLabel(this);
   RemoteQrCode->setObjectName(QStringLiteral("RemoteQrCode"));
   RemoteQrCode->setAlignment(Qt::AlignCenter);
@@ -75,7 +105,11 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
   form_layout->addRow(RemoteEnabled);
   form_layout->addRow(QStringLiteral("允许连接："), scope);
   form_layout->addRow(QStringLiteral("端口："), RemotePort);
-  form_layout->addRow(QStringLiteral("地址："), RemoteAddress);
+  form_layout->addRow(QStringLiteral("手机使用的地址："), RemoteHost);
+  auto* address_row = new QHBoxLayout;
+  address_row->addWidget(RemoteAddress, 1);
+  address_row->addWidget(RemoteCopyAddress);
+  form_layout->addRow(QStringLiteral("地址："), address_row);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form_layout);
   layout->addWidget(RemoteQrCode);
@@ -99,6 +133,8 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run)
   wire(RemoteNetwork, &QRadioButton::clicked, &RemoteWindow::ScopeClick);
   wire(RemotePort, &QSpinBox::editingFinished, &RemoteWindow::PortChange);
   wire(RemoteNewKey, &QPushButton::clicked, &RemoteWindow::NewKeyClick);
+  wire(RemoteCopyAddress, &QPushButton::clicked, &RemoteWindow::CopyAddressClick);
+  wire(RemoteHost, &QComboBox::activated, &RemoteWindow::HostChange);
   connect(server_.get(), &RemoteServer::PhoneConnected, this, [this](const QString& address) {
     Log(QString::fromUtf8(kLogPhoneConnected) + address);
     ShowPhones();
@@ -136,7 +172,14 @@ void RemoteWindow::PortChange() {
   Apply();
 }
 
+// Every phone is closed at once by a new key: the operator says so first.
 void RemoteWindow::NewKeyClick() {
+  QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromUtf8(kNewKeyQuestion),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("生成新密钥"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("取消"));
+  box.setDefaultButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) return;
   settings_.access_key = MakeAccessKey();
   Store();
   server_->SetKey(settings_.access_key);
@@ -144,9 +187,43 @@ void RemoteWindow::NewKeyClick() {
   ShowPhones();
 }
 
+void RemoteWindow::HostChange() {
+  const std::string chosen = RemoteHost->currentText().toStdString();
+  if (!settings_.local_network || chosen == shown_address_) return;
+  shown_address_ = chosen;
+  WriteRemoteShownAddress(*form_.IniFile, shown_address_);
+  server_->SetShownHost(RemoteHost->currentText());
+  ShowAddress();
+}
+
+void RemoteWindow::CopyAddressClick() {
+  if (!RemoteAddress->text().isEmpty())
+    QGuiApplication::clipboard()->setText(RemoteAddress->text());
+}
+
+// The stored choice while the machine has it, else the first address it lists (none: the
+// server's own fallback).
+void RemoteWindow::ShowHosts() {
+  const QSignalBlocker quiet(RemoteHost);
+  RemoteHost->clear();
+  QStringList hosts = settings_.local_network ? network_addresses_() : QStringList();
+  QString chosen;
+  if (!hosts.isEmpty()) {
+    const QString stored = QString::fromStdString(shown_address_);
+    chosen = hosts.contains(stored) ? stored : hosts.front();
+    RemoteHost->addItems(hosts);
+    RemoteHost->setCurrentText(chosen);
+  } else {
+    RemoteHost->addItem(QStringLiteral("127.0.0.1"));
+  }
+  RemoteHost->setEnabled(hosts.size() > 1);
+  server_->SetShownHost(chosen);
+}
+
 void RemoteWindow::Store() { WriteRemoteSettings(*form_.IniFile, settings_); }
 
 void RemoteWindow::Apply() {
+  ShowHosts();
   const bool wanted = settings_.enabled || on_for_this_run_;
   if (!wanted) {
     if (server_->IsRunning()) Log(QString::fromUtf8(kLogRemoteStopped));
@@ -176,6 +253,7 @@ void RemoteWindow::Apply() {
 }
 
 void RemoteWindow::ShowAddress() {
+  RemoteCopyAddress->setEnabled(server_->IsRunning());
   if (!server_->IsRunning()) {
     RemoteAddress->clear();
     RemoteQrCode->clear();
@@ -183,12 +261,16 @@ void RemoteWindow::ShowAddress() {
   }
   const QString address = server_->AddressWithKey();
   RemoteAddress->setText(address);
+  // Wide enough for all of it: the key at its end is what a phone needs.
+  RemoteAddress->setMinimumWidth(
+      std::max(360, RemoteAddress->fontMetrics().horizontalAdvance(address) + kAddressSlack));
+  RemoteAddress->setCursorPosition(0);
   RemoteQrCode->setPixmap(QPixmap::fromImage(QrCodeImage(address, kQrScale)));
 }
 
 void RemoteWindow::ShowPhones() {
   RemotePhones->clear();
-  RemotePhones->addItems(server_->Phones());
+  for (const RemotePhone& phone : server_->PhoneDetails()) RemotePhones->addItem(PhoneLine(phone));
 }
 
 void RemoteWindow::Log(const QString& line) { AppendLogLine(*form_.Memo1, line); }

@@ -1,14 +1,19 @@
 #pragma once
 // The 远程控制 window (Ctrl+R in the main window): whether the remote runs, who may connect,
-// its port, the address with its access key as text and QR code, the phones connected, and a
-// new key. The choices live in Config.ini's [Remote] section.
+// its port, which of the machine's addresses the phones are given, the address with its access
+// key as text (whole, and copied with one button) and QR code, the phones connected, and a new
+// key (asked first). The choices live in Config.ini's [Remote] section.
 
+#include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "remote/remote_settings.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,7 +29,9 @@ class RemoteWindow final : public QWidget {
  public:
   // After form's FormCreate. on_for_this_run (--remote): the remote runs whatever the file
   // says, and the file keeps saying it.
-  RemoteWindow(TForm1& form, bool on_for_this_run);
+  // network_addresses: the machine's IPv4 addresses on its networks (tests give their own).
+  RemoteWindow(TForm1& form, bool on_for_this_run,
+               std::function<QStringList()> network_addresses = {});
   ~RemoteWindow() override;
 
   RemoteServer& Server() { return *server_; }
@@ -34,12 +41,16 @@ class RemoteWindow final : public QWidget {
   void ScopeClick();
   void PortChange();
   void NewKeyClick();
+  void HostChange();
+  void CopyAddressClick();
 
   QCheckBox* RemoteEnabled = nullptr;
   QRadioButton* RemoteThisPc = nullptr;
   QRadioButton* RemoteNetwork = nullptr;
   QSpinBox* RemotePort = nullptr;
+  QComboBox* RemoteHost = nullptr;
   QLineEdit* RemoteAddress = nullptr;
+  QPushButton* RemoteCopyAddress = nullptr;
   QLabel* RemoteQrCode = nullptr;
   QLabel* RemoteStatus = nullptr;
   QListWidget* RemotePhones = nullptr;
@@ -50,12 +61,16 @@ class RemoteWindow final : public QWidget {
   // Starts, restarts or stops the server to match settings_ and shows the outcome.
   void Apply();
   void ShowAddress();
+  // The addresses the phones can be given, the chosen one selected.
+  void ShowHosts();
   void ShowPhones();
   void Log(const QString& line);
 
   TForm1& form_;
   RemoteSettings settings_;
   bool on_for_this_run_ = false;
+  std::function<QStringList()> network_addresses_;
+  std::string shown_address_;  // as stored; empty: the first the machine lists
   // The server observes the adapter: it goes first.
   std::unique_ptr<RemoteConsoleAdapter> adapter_;
   std::unique_ptr<RemoteServer> server_;

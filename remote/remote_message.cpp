@@ -93,8 +93,8 @@ std::string StateMessage(const RemoteState& state) {
   return json;
 }
 
-std::string FaderMessage(int fader_index, int channel, int position) {
+std::string FaderMessage(int fader_index, int channel, int position, bool own) {
   return "{\"type\":\"fader\",\"index\":" + std::to_string(fader_index) +
          ",\"channel\":" + std::to_string(channel) + ",\"position\":" + std::to_string(position) +
-         "}";
+         (own ? ",\"own\":true}" : "}");
 }

@@ -69,5 +69,6 @@ struct RemoteState {
 
 // {"type":"state","page":0,"port":true,"pages":[1,...],"faders":[[1,255],...]}
 std::string StateMessage(const RemoteState& state);
-// {"type":"fader","index":2,"channel":19,"position":100}
-std::string FaderMessage(int fader_index, int channel, int position);
+// {"type":"fader","index":2,"channel":19,"position":100}; own: the phone told is the one that
+// moved it, {...,"position":100,"own":true}.
+std::string FaderMessage(int fader_index, int channel, int position, bool own = false);

@@ -24,6 +24,7 @@ namespace {
 // Larger messages are dropped by the socket before they are buffered.
 constexpr quint64 kMaxIncomingMessage = 1024;
 constexpr int kClockMs = 250;
+constexpr qsizetype kMaxUserAgent = 256;
 
 // The embedded files, the only things served.
 struct PageFile {
@@ -42,8 +43,10 @@ QByteArray ReadResource(const char* name) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The first IPv4 address of an interface that is up and not the loopback.
-QString LocalNetworkAddress() {
+}  // namespace
+
+QStringList RemoteServer::LocalNetworkAddresses() {
+  QStringList addresses;
   for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
     const auto flags = interface.flags();
     if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning) ||
@@ -51,17 +54,19 @@ QString LocalNetworkAddress() {
       continue;
     }
     for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
-      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol) return entry.ip().toString();
+      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+        addresses << entry.ip().toString();
     }
   }
-  return QStringLiteral("127.0.0.1");
+  return addresses;
 }
-
-}  // namespace
 
 struct RemoteServer::Phone {
   std::unique_ptr<QWebSocket> socket;
   QString address;
+  quint16 port = 0;
+  QString user_agent;
+  QDateTime connected_at;
   bool has_key = false;
   QElapsedTimer since_connected;
   QElapsedTimer since_message;
@@ -80,11 +85,11 @@ RemoteServer::RemoteServer(RemoteConsole& console, RemoteLimits limits, QObject*
 
 RemoteServer::~RemoteServer() {
   console_.SetObserver(nullptr);
-  Stop();
+  Stop(QWebSocketProtocol::CloseCodeGoingAway);
 }
 
 std::optional<QString> RemoteServer::Start(const RemoteEndpoint& endpoint, const std::string& key) {
-  Stop();
+  Stop(kCloseRestart);
   key_ = key;
   endpoint_ = endpoint;
   http_ = std::make_unique<QHttpServer>();
@@ -119,10 +124,9 @@ std::optional<QString> RemoteServer::Start(const RemoteEndpoint& endpoint, const
   return std::nullopt;
 }
 
-void RemoteServer::Stop() {
+void RemoteServer::Stop(quint16 code) {
   clock_.stop();
-  while (!phones_.empty())
-    Close(phones_.back().get(), QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("stopped"));
+  while (!phones_.empty()) Close(phones_.back().get(), code, QStringLiteral("stopped"));
   http_.reset();
   port_ = 0;
 }
@@ -135,8 +139,15 @@ void RemoteServer::SetKey(const std::string& key) {
 }
 
 QString RemoteServer::Address() const {
-  const QString host =
-      endpoint_.local_network ? LocalNetworkAddress() : QStringLiteral("127.0.0.1");
+  QString host = QStringLiteral("127.0.0.1");
+  if (endpoint_.local_network) {
+    const QStringList machine = shown_host_.isEmpty() ? LocalNetworkAddresses() : QStringList();
+    if (!shown_host_.isEmpty()) {
+      host = shown_host_;
+    } else if (!machine.isEmpty()) {
+      host = machine.front();
+    }
+  }
   return QStringLiteral("http://%1:%2/").arg(host).arg(port_);
 }
 
@@ -150,6 +161,15 @@ QStringList RemoteServer::Phones() const {
     if (phone->has_key) addresses << phone->address;
   }
   return addresses;
+}
+
+std::vector<RemotePhone> RemoteServer::PhoneDetails() const {
+  std::vector<RemotePhone> details;
+  for (const auto& phone : phones_) {
+    if (phone->has_key)
+      details.push_back({phone->address, phone->port, phone->user_agent, phone->connected_at});
+  }
+  return details;
 }
 
 // Only a page this server gave out may open a socket: the browser sets Origin itself, so a page
@@ -176,6 +196,10 @@ void RemoteServer::AcceptWebSockets() {
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
     auto phone = std::make_unique<Phone>();
     phone->address = socket->peerAddress().toString();
+    phone->port = socket->peerPort();
+    phone->user_agent =
+        QString::fromLatin1(socket->request().rawHeader("User-Agent").left(kMaxUserAgent));
+    phone->connected_at = QDateTime::currentDateTime();
     phone->socket = std::move(socket);
     phone->since_connected.start();
     phone->since_message.start();
@@ -310,15 +334,33 @@ void RemoteServer::Broadcast(const QString& message, const void* except) {
   }
 }
 
+// The phone that moved is told too, marked as its own: it learns where the console took its
+// move in the order of everything else the console did to that fader.
 void RemoteServer::FaderMoved(int fader_index, int channel, int position, const void* origin) {
   Broadcast(QString::fromStdString(FaderMessage(fader_index, channel, position)), origin);
-}
-
-void RemoteServer::PageShown(int /*page*/) {
   for (const auto& phone : phones_) {
-    if (phone->has_key) SendState(phone.get());
+    if (phone.get() != origin || !phone->has_key) continue;
+    phone->socket->sendTextMessage(
+        QString::fromStdString(FaderMessage(fader_index, channel, position, /*own=*/true)));
+    phone->socket->flush();
+    break;
   }
 }
 
-void RemoteServer::PageAvailabilityChanged() { PageShown(console_.CurrentPage()); }
-void RemoteServer::PortStateChanged() { PageShown(console_.CurrentPage()); }
+void RemoteServer::SendStateSoon() {
+  if (state_owed_) return;
+  state_owed_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        state_owed_ = false;
+        for (const auto& phone : phones_) {
+          if (phone->has_key) SendState(phone.get());
+        }
+      },
+      Qt::QueuedConnection);
+}
+
+void RemoteServer::PageShown(int /*page*/) { SendStateSoon(); }
+void RemoteServer::PageAvailabilityChanged() { SendStateSoon(); }
+void RemoteServer::PortStateChanged() { SendStateSoon(); }

@@ -1,5 +1,6 @@
 #include "remote/remote_settings.h"
 
+#include <cctype>
 #include <vector>
 
 #include "remote/access_key.h"
@@ -26,4 +27,37 @@ void WriteRemoteSettings(IniFile& file, const RemoteSettings& settings) {
       {keys::kRemote, keys::kAccessKey, settings.access_key},
   };
   file.WriteSettings(entries);
+}
+
+namespace {
+
+// Four decimal numbers 0..255 with dots between, nothing else.
+bool IsDottedIpv4(const std::string& text) {
+  int parts = 0;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t digits = 0;
+    int value = 0;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && digits < 4) {
+      value = value * 10 + (text[at] - '0');
+      ++at;
+      ++digits;
+    }
+    if (digits == 0 || digits > 3 || value > 255) return false;
+    ++parts;
+    if (at == text.size()) return parts == 4;
+    if (text[at] != '.' || parts == 4) return false;
+    ++at;
+  }
+}
+
+}  // namespace
+
+std::string ReadRemoteShownAddress(const IniFile& file) {
+  std::string address = file.ReadString(keys::kRemote, keys::kShownAddress).value_or("");
+  return IsDottedIpv4(address) ? address : std::string();
+}
+
+void WriteRemoteShownAddress(IniFile& file, const std::string& address) {
+  file.WriteSettings({{keys::kRemote, keys::kShownAddress, address}});
 }

@@ -2,15 +2,26 @@
 // The remote page: the sixteen faders of the page the console shows, live both ways.
 (function () {
   const FADERS = 16, PAGES = 32, MAX = 255;
+  // How far beyond the thumb's edge a finger may land and still take it, in CSS pixels: a finger
+  // anywhere else on the track moves nothing, so a touch by accident changes no light.
+  const GRAB_MARGIN = 12;
+  const RETRY_FIRST_MS = 2000, RETRY_MAX_MS = 30000;
   const key = location.hash.slice(1);
   const faders = [];
   const pageButtons = [];
-  let socket = null, pingTimer = null, retryTimer = null, confirmTimer = null;
+  let socket = null, pingTimer = null, retryTimer = null, countdownTimer = null, confirmTimer = null;
   let currentPage = 0;
+  let connected = false;
+  let retryDelay = RETRY_FIRST_MS, retries = 0;
+  // Why the page is not connected, kept while it tries again (a refused retry says nothing new).
+  let reason = null;
   const status = document.getElementById('status');
+  const port = document.getElementById('port');
+  const clearButton = document.getElementById('clear');
+  const confirmClear = document.getElementById('confirm-clear');
 
   function setStatus(text) { status.textContent = text; }
-  function send(text) { if (socket && socket.readyState === WebSocket.OPEN) socket.send(text); }
+  function send(text) { if (connected && socket && socket.readyState === WebSocket.OPEN) socket.send(text); }
 
   function showPosition(fader, position) {
     fader.position = position;
@@ -25,17 +36,69 @@
     fader.label.textContent = String(channel);
     fader.root.dataset.channel = String(channel);
   }
+  // null: not connected, nothing is known of the PC's port.
+  function showPort(open) {
+    port.dataset.open = open === null ? 'unknown' : String(open);
+    port.textContent = open === null ? '串口状态未知' : open ? '串口已打开' : '串口已关闭';
+  }
 
-  function positionAt(fader, clientY) {
-    const box = fader.track.getBoundingClientRect();
-    const fraction = Math.min(1, Math.max(0, (clientY - box.top) / box.height));
+  // A drag belongs to the fader's channel when it began. While it lasts the finger decides what
+  // the fader shows; drag.reported is where the console put the fader meanwhile by another
+  // surface's move (null once the console has taken a move of this drag after it).
+  function endDrag(fader) {
+    const drag = fader.drag;
+    if (!drag) return;
+    fader.drag = null;
+    fader.root.dataset.dragging = 'false';
+    if (fader.track.hasPointerCapture(drag.pointer)) fader.track.releasePointerCapture(drag.pointer);
+    if (drag.reported !== null) showPosition(fader, drag.reported);
+  }
+  // What the console says of fader (a state or a fader message), in the order it happened there.
+  // own: the move was this page's.
+  function reportPosition(fader, channel, position, own) {
+    if (channel !== fader.channel) {
+      // Another page is shown: the fader stands for another channel now, and the drag is over.
+      if (fader.drag) fader.drag.reported = null;
+      endDrag(fader);
+      showChannel(fader, channel);
+      showPosition(fader, position);
+      return;
+    }
+    if (fader.drag) {
+      fader.drag.reported = own ? null : position;
+    } else if (!own || position === fader.lastSent) {
+      // An older move of this page's, merged on the way, would only pull the fader back.
+      showPosition(fader, position);
+    }
+  }
+
+  function trackBox(fader) { return fader.track.getBoundingClientRect(); }
+  function thumbCentre(fader) {
+    const box = trackBox(fader);
+    return box.top + (fader.position / MAX) * box.height;
+  }
+  function positionAt(fader, y) {
+    const box = trackBox(fader);
+    const fraction = Math.min(1, Math.max(0, (y - box.top) / box.height));
     return Math.round(fraction * MAX);
   }
+
+  function press(fader, event) {
+    if (!connected || fader.drag) return;
+    const offset = event.clientY - thumbCentre(fader);
+    if (Math.abs(offset) > fader.thumb.offsetHeight / 2 + GRAB_MARGIN) return;
+    fader.drag = { pointer: event.pointerId, channel: fader.channel, offset, reported: null };
+    fader.root.dataset.dragging = 'true';
+    fader.track.setPointerCapture(event.pointerId);
+  }
   function drag(fader, event) {
-    const position = positionAt(fader, event.clientY);
+    const drag = fader.drag;
+    if (!drag || event.pointerId !== drag.pointer) return;
+    const position = positionAt(fader, event.clientY - drag.offset);
     if (position === fader.position) return;
     showPosition(fader, position);
-    send('move ' + fader.channel + ' ' + position);
+    fader.lastSent = position;
+    send('move ' + drag.channel + ' ' + position);
   }
 
   function buildFaders() {
@@ -49,17 +112,17 @@
       const fader = {
         root, label: root.querySelector('.channel'), track: root.querySelector('.track'),
         fill: root.querySelector('.fill'), thumb: root.querySelector('.thumb'),
-        level: root.querySelector('.level'), channel: i + 1, position: MAX, dragging: false,
+        level: root.querySelector('.level'), channel: i + 1, position: MAX, drag: null,
+        lastSent: null,
       };
-      fader.track.addEventListener('pointerdown', (event) => {
-        fader.dragging = true;
-        fader.track.setPointerCapture(event.pointerId);
-        drag(fader, event);
-      });
-      fader.track.addEventListener('pointermove', (event) => { if (fader.dragging) drag(fader, event); });
-      const release = () => { fader.dragging = false; };
+      fader.track.addEventListener('pointerdown', (event) => press(fader, event));
+      fader.track.addEventListener('pointermove', (event) => drag(fader, event));
+      const release = (event) => {
+        if (fader.drag && event.pointerId === fader.drag.pointer) endDrag(fader);
+      };
       fader.track.addEventListener('pointerup', release);
       fader.track.addEventListener('pointercancel', release);
+      fader.track.addEventListener('lostpointercapture', release);
       showChannel(fader, i + 1);
       showPosition(fader, MAX);
       faders.push(fader);
@@ -75,86 +138,118 @@
       button.id = 'page' + p;
       button.textContent = String(p + 1);
       button.title = '通道' + (16 * p + 1) + '-' + (16 * p + 16);
+      button.disabled = true;
       button.addEventListener('click', () => send('page ' + p));
       pageButtons.push(button);
       nav.appendChild(button);
     }
   }
 
+  // Not connected: nothing on the page can act, and nothing it shows claims to be live.
+  function setConnected(value) {
+    connected = value;
+    document.body.dataset.connected = String(value);
+    pageButtons.forEach((button) => { button.disabled = !value; });
+    clearButton.disabled = !value;
+    if (!value) {
+      confirmClear.hidden = true;
+      faders.forEach(endDrag);
+      showPort(null);
+    }
+  }
+
   function showState(state) {
     currentPage = state.page;
     document.getElementById('range').textContent = '通道' + (16 * state.page + 1) + '-' + (16 * state.page + 16);
-    const port = document.getElementById('port');
-    port.dataset.open = String(state.port);
-    port.textContent = state.port ? '串口已打开' : '串口已关闭';
+    showPort(Boolean(state.port));
     state.pages.forEach((available, p) => {
       pageButtons[p].hidden = !available;
       pageButtons[p].setAttribute('aria-pressed', String(p === currentPage));
     });
-    state.faders.forEach(([channel, position], i) => {
-      showChannel(faders[i], channel);
-      if (!faders[i].dragging) showPosition(faders[i], position);
-    });
+    state.faders.forEach(([channel, position], i) => reportPosition(faders[i], channel, position, false));
     document.body.dataset.page = String(currentPage);
   }
 
+  // retry: whether trying again can help (a wrong key stays wrong until the code is scanned).
   const closeReasons = {
-    4001: '访问密钥不对：请重新扫描电脑上的二维码',
-    4003: '只能从控制台自己的地址打开',
-    4008: '已有8台设备连接',
-    4009: '长时间没有动作，已断开',
-    4010: '访问密钥已更换：请重新扫描电脑上的二维码',
-    4029: '消息过多，已断开',
+    1001: { text: '控制台已退出', retry: true },
+    4001: { text: '访问密钥不对：请重新扫描电脑上的二维码', retry: false },
+    4002: { text: '电脑上的远程控制已关闭', retry: true },
+    4003: { text: '只能从控制台自己的地址打开', retry: false },
+    4008: { text: '已有8台设备连接', retry: true },
+    4009: { text: '长时间没有动作，已断开', retry: true },
+    4010: { text: '访问密钥已更换：请重新扫描电脑上的二维码', retry: false },
+    4012: { text: '电脑上的远程控制设置已更改', retry: true },
+    4029: { text: '消息过多，已断开', retry: true },
   };
+  const lostConnection = '与控制台的连接已断开';
+
+  function scheduleRetry() {
+    let seconds = Math.round(retryDelay / 1000);
+    const tell = () => setStatus(reason + '，' + seconds + '秒后重新连接…');
+    tell();
+    clearInterval(countdownTimer);
+    countdownTimer = setInterval(() => { if (seconds > 1) { --seconds; tell(); } }, 1000);
+    retryTimer = setTimeout(() => {
+      clearInterval(countdownTimer);
+      ++retries;
+      document.body.dataset.retries = String(retries);
+      connect();
+    }, retryDelay);
+    retryDelay = Math.min(RETRY_MAX_MS, retryDelay * 2);
+  }
 
   function connect() {
     retryTimer = null;
-    if (!/^[0-9a-f]{32}$/.test(key)) { setStatus(closeReasons[4001]); return; }
-    setStatus('正在连接…');
-    socket = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/socket');
-    socket.onopen = () => {
-      socket.send('key ' + key);
-      pingTimer = setInterval(() => send('ping'), 15000);
+    if (!/^[0-9a-f]{32}$/.test(key)) { setStatus(closeReasons[4001].text); return; }
+    setStatus(reason ? reason + '，正在重新连接…' : '正在连接…');
+    const current = new WebSocket((location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/socket');
+    socket = current;
+    current.onopen = () => {
+      current.send('key ' + key);
+      pingTimer = setInterval(() => { if (current.readyState === WebSocket.OPEN) current.send('ping'); }, 15000);
     };
-    socket.onmessage = (event) => {
+    current.onmessage = (event) => {
       let message;
       try { message = JSON.parse(event.data); } catch (e) { return; }
       if (message.type === 'state') {
+        if (!connected) {
+          reason = null;
+          retryDelay = RETRY_FIRST_MS;
+          setConnected(true);
+          setStatus('已连接');
+        }
         showState(message);
-        setStatus('已连接');
-        document.body.dataset.connected = 'true';
-      } else if (message.type === 'fader' && message.index >= 0 && message.index < FADERS) {
-        const fader = faders[message.index];
-        showChannel(fader, message.channel);
-        if (!fader.dragging) showPosition(fader, message.position);
+      } else if (message.type === 'fader' && connected && message.index >= 0 && message.index < FADERS) {
+        reportPosition(faders[message.index], message.channel, message.position, message.own === true);
       }
     };
-    socket.onclose = (event) => {
+    current.onclose = (event) => {
       clearInterval(pingTimer);
-      document.body.dataset.connected = 'false';
+      setConnected(false);
       document.body.dataset.closeCode = String(event.code);
-      if (closeReasons[event.code]) {
-        setStatus(closeReasons[event.code]);
-        if (event.code !== 4009) return;
-      } else {
-        setStatus('连接已断开，正在重连…');
-      }
-      if (!retryTimer) retryTimer = setTimeout(connect, 2000);
+      const known = closeReasons[event.code];
+      // A retry the console does not answer keeps the reason it was closed for.
+      if (known) reason = known.text;
+      else if (!reason) reason = lostConnection;
+      if (known && !known.retry) { setStatus(reason); return; }
+      if (!retryTimer) scheduleRetry();
     };
   }
 
-  document.getElementById('clear').addEventListener('click', () => {
-    const confirm = document.getElementById('confirm-clear');
-    confirm.hidden = false;
+  clearButton.addEventListener('click', () => {
+    if (!connected) return;
+    confirmClear.hidden = false;
     clearTimeout(confirmTimer);
-    confirmTimer = setTimeout(() => { confirm.hidden = true; }, 4000);
+    confirmTimer = setTimeout(() => { confirmClear.hidden = true; }, 4000);
   });
-  document.getElementById('confirm-clear').addEventListener('click', () => {
-    document.getElementById('confirm-clear').hidden = true;
+  confirmClear.addEventListener('click', () => {
+    confirmClear.hidden = true;
     send('clear');
   });
 
   buildPages();
   buildFaders();
+  setConnected(false);
   connect();
 })();

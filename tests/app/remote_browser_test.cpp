@@ -1,16 +1,20 @@
 // The remote page in a real browser (headless Chromium over its DevTools protocol) against the
 // real window over the line: the page loads and agrees with the PC both ways, two pages agree,
 // wrong keys, foreign pages and a ninth phone are refused, and nothing but the console's own
-// address is ever asked for.
+// address is ever asked for. A finger moves a level only from the thumb, a held fader ends as
+// the console has it, and a page that is not connected shows it, says why and acts on nothing.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QFile>
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <QWebSocket>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,11 +25,77 @@
 #include "tests/app/console_fixture.h"
 #include "tests/app/devtools_client.h"
 #include "tests/app/free_port.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
 constexpr int kWatchdogMs = 30000;
 constexpr std::string_view kRemote = "Remote";
+
+// A finger (the mouse) on one fader of a page: pressed where a test says, moved, lifted.
+class Finger {
+ public:
+  Finger(DevToolsPage& page, int fader_index) : page_(page), fader_index_(fader_index) {
+    // A page in the background gets its input only when it next draws, which may take long.
+    page_.Call(QStringLiteral("Page.bringToFront"));
+    const QJsonObject box =
+        QJsonDocument::fromJson(
+            page_
+                .Evaluate(QStringLiteral("(() => { const r = document.querySelector('#fader%1 "
+                                         ".track').getBoundingClientRect(); return {x: r.x + "
+                                         "r.width / 2, y: r.y, h: r.height}; })()")
+                              .arg(fader_index))
+                .toUtf8())
+            .object();
+    x_ = box.value(QLatin1String("x")).toDouble();
+    top_ = box.value(QLatin1String("y")).toDouble();
+    height_ = box.value(QLatin1String("h")).toDouble();
+  }
+  // The position the page shows for the fader.
+  int Position() {
+    return page_
+        .Evaluate(
+            QStringLiteral("document.querySelector('#fader%1').dataset.position").arg(fader_index_))
+        .remove('"')
+        .toInt();
+  }
+  // fraction of the track's height from its top; ThumbAt: where the thumb is now.
+  double At(double fraction) const { return top_ + height_ * fraction; }
+  double ThumbAt() { return std::clamp(At(Position() / 255.0), top_ + 1, top_ + height_ - 1); }
+  void Press(double y) { Mouse("mousePressed", y); }
+  // In ten steps from where the finger is.
+  void MoveTo(double y) {
+    for (int step = 1; step <= 10; ++step) Mouse("mouseMoved", y_ + (y - y_) * step / 10);
+  }
+  void Release() { Mouse("mouseReleased", y_); }
+
+ private:
+  void Mouse(const char* type, double y) {
+    y_ = y;
+    page_.Call(QStringLiteral("Input.dispatchMouseEvent"),
+               {{QStringLiteral("type"), QString::fromLatin1(type)},
+                {QStringLiteral("x"), x_},
+                {QStringLiteral("y"), y},
+                {QStringLiteral("button"), QStringLiteral("left")},
+                {QStringLiteral("buttons"), 1},
+                {QStringLiteral("clickCount"), 1}});
+  }
+
+  DevToolsPage& page_;
+  int fader_index_;
+  double x_ = 0, top_ = 0, height_ = 0, y_ = 0;
+};
+
+QString FaderData(int fader_index, const char* field) {
+  return QStringLiteral("document.querySelector('#fader%1').dataset.%2")
+      .arg(fader_index)
+      .arg(QString::fromLatin1(field));
+}
+QString Quoted(int value) { return QStringLiteral("\"%1\"").arg(value); }
+QString StatusSays(const char* text) {
+  return QStringLiteral("document.getElementById('status').textContent.includes('%1')")
+      .arg(QString::fromUtf8(text));
+}
 
 class RemoteBrowserTest : public ConsoleTest {
  protected:
@@ -59,40 +129,21 @@ class RemoteBrowserTest : public ConsoleTest {
     return page;
   }
 
-  // Drags fader_index's thumb from near its top to fraction of its travel; the position the
-  // page then shows.
+  // Drags fader_index's thumb to fraction of its travel; the position the page then shows.
   int Drag(DevToolsPage& page, int fader_index, double fraction) {
-    // A page in the background gets its input only when it next draws, which may take long.
-    page.Call(QStringLiteral("Page.bringToFront"));
-    const QJsonObject box =
-        QJsonDocument::fromJson(
-            page.Evaluate(QStringLiteral("(() => { const r = document.querySelector('#fader%1 "
-                                         ".track').getBoundingClientRect(); return {x: r.x + "
-                                         "r.width / 2, y: r.y, h: r.height}; })()")
-                              .arg(fader_index))
-                .toUtf8())
-            .object();
-    const double x = box.value(QLatin1String("x")).toDouble();
-    const double top = box.value(QLatin1String("y")).toDouble();
-    const double height = box.value(QLatin1String("h")).toDouble();
-    const auto mouse = [&](const char* type, double y) {
-      page.Call(QStringLiteral("Input.dispatchMouseEvent"),
-                {{QStringLiteral("type"), QString::fromLatin1(type)},
-                 {QStringLiteral("x"), x},
-                 {QStringLiteral("y"), y},
-                 {QStringLiteral("button"), QStringLiteral("left")},
-                 {QStringLiteral("buttons"), 1},
-                 {QStringLiteral("clickCount"), 1}});
-    };
-    mouse("mousePressed", top + 2);
-    for (int step = 1; step <= 10; ++step)
-      mouse("mouseMoved", top + 2 + (height * fraction - 2) * step / 10);
-    mouse("mouseReleased", top + height * fraction);
-    return page
-        .Evaluate(
-            QStringLiteral("document.querySelector('#fader%1').dataset.position").arg(fader_index))
-        .remove('"')
-        .toInt();
+    Finger finger(page, fader_index);
+    finger.Press(finger.ThumbAt());
+    finger.MoveTo(finger.At(fraction));
+    finger.Release();
+    return finger.Position();
+  }
+  // A drag on another fader that the console takes: whatever the page sent before has been
+  // taken too (one socket, handled in order).
+  void AwaitPageSettled(DevToolsPage& page, int fader_index) {
+    const int position = Drag(page, fader_index, 0.5);
+    ASSERT_NE(position, 255);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[fader_index]->Position() == position; },
+                                kWatchdogMs));
   }
 
   // Every URL the page asked for is the console's own.
@@ -219,6 +270,176 @@ TEST_F(RemoteBrowserTest, AWrongKeyAForeignPageAndANinthPhoneAreRefused) {
   ASSERT_TRUE(ninth);
   EXPECT_TRUE(ninth->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4008\""))
       << ninth->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
+  // It says why and tries again, and gets in once there is room.
+  EXPECT_TRUE(ninth->WaitFor(StatusSays("已有8台设备连接"), "true"));
+  phones.pop_back();
+  EXPECT_TRUE(ninth->WaitFor(QStringLiteral("document.body.dataset.connected"), "\"true\""))
+      << ninth->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
 }
+
+TEST_F(RemoteBrowserTest, APageClosedForTooManyMessagesIsToldWhyAndComesBackAfterAWhile) {
+  const auto page = browser_.OpenPage(390, 844);
+  ASSERT_TRUE(page);
+  // The page's socket, reachable from the test (the page keeps it to itself).
+  page->Call(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"),
+             {{QStringLiteral("source"),
+               QStringLiteral("{ const Native = WebSocket; window.sockets = [];"
+                              "  window.WebSocket = function (url) { const s = new Native(url);"
+                              "  window.sockets.push(s); return s; }; }")}});
+  page->Call(QStringLiteral("Page.navigate"),
+             {{QStringLiteral("url"), Origin() + QStringLiteral("/#") + key_}});
+  ASSERT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.connected"), "\"true\""));
+  // One refused request more than the server bears (all of them read before it closes: data
+  // left unread would reset the connection, and the close code with it).
+  page->Evaluate(QStringLiteral("(() => { for (let i = 0; i <= %1; ++i) "
+                                "window.sockets[0].send('dim'); })()")
+                     .arg(RemoteLimits{}.max_refusals));
+  EXPECT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.closeCode"), "\"4029\""));
+  EXPECT_TRUE(page->WaitFor(StatusSays("消息过多"), "true"));
+  EXPECT_TRUE(page->WaitFor(QStringLiteral("window.sockets.length > 1 && "
+                                           "document.body.dataset.connected"),
+                            "\"true\""))
+      << page->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
+}
+
+TEST_F(RemoteBrowserTest, AFaderHeldWhileThePcMovesItShowsThePcsLevelOnceTheFingerLifts) {
+  const auto page = ConnectedPage();
+  ASSERT_TRUE(page);
+  Finger finger(*page, 3);
+  finger.Press(finger.ThumbAt());
+  finger.MoveTo(finger.At(0.5));
+  const int held = finger.Position();
+  ASSERT_NE(held, 255);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[3]->Position() == held; }, kWatchdogMs));
+
+  form_->Faders[3]->SetPosition(0);   // Home on the PC
+  form_->Faders[9]->SetPosition(60);  // told after it
+  ASSERT_TRUE(page->WaitFor(FaderData(9, "position"), Quoted(60)));
+  EXPECT_EQ(finger.Position(), held);  // the finger decides while it is down
+  finger.Release();
+  EXPECT_TRUE(page->WaitFor(FaderData(3, "position"), Quoted(0)));
+  EXPECT_EQ(form_->Faders[3]->Position(), 0);
+}
+
+TEST_F(RemoteBrowserTest, APageSwitchOnThePcEndsADragOnThePhone) {
+  const auto page = ConnectedPage();
+  ASSERT_TRUE(page);
+  Finger finger(*page, 0);
+  finger.Press(finger.ThumbAt());
+  finger.MoveTo(finger.At(0.5));
+  const int held = finger.Position();
+  ASSERT_NE(held, 255);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[0]->Position() == held; }, kWatchdogMs));
+
+  form_->PageButtons[5]->click();
+  ASSERT_TRUE(page->WaitFor(FaderData(0, "channel"), Quoted(81)));
+  EXPECT_TRUE(page->WaitFor(FaderData(0, "position"), Quoted(255)));
+  // The same finger goes on and lifts: neither channel 81 nor channel 17 follows it.
+  finger.MoveTo(finger.At(0.1));
+  finger.Release();
+  AwaitPageSettled(*page, 1);
+  EXPECT_EQ(form_->Faders[0]->Position(), 255);
+  EXPECT_EQ(finger.Position(), 255);
+  EXPECT_EQ(StoredChannel(81), 255);
+  EXPECT_EQ(StoredChannel(1), held);
+}
+
+// What a finger does on fader 2's track (fractions of its height from the top); nullopt: it
+// starts on the thumb.
+struct GestureRow {
+  const char* what;
+  std::optional<double> press_at;
+  std::optional<double> move_to;
+  bool moves_the_level;
+};
+
+class RemoteGestureTest : public RemoteBrowserTest,
+                          public ::testing::WithParamInterface<GestureRow> {};
+
+TEST_P(RemoteGestureTest, OnlyADragFromTheThumbMovesALevel) {
+  const GestureRow& row = GetParam();
+  const auto page = ConnectedPage();
+  ASSERT_TRUE(page);
+  Finger finger(*page, 2);
+  finger.Press(row.press_at ? finger.At(*row.press_at) : finger.ThumbAt());
+  if (row.move_to) finger.MoveTo(finger.At(*row.move_to));
+  finger.Release();
+  AwaitPageSettled(*page, 7);
+  if (row.moves_the_level) {
+    EXPECT_NEAR(finger.Position(), 255 * *row.move_to, 8);
+    EXPECT_EQ(form_->Faders[2]->Position(), finger.Position());
+  } else {
+    EXPECT_EQ(finger.Position(), 255);
+    EXPECT_EQ(form_->Faders[2]->Position(), 255);
+    EXPECT_EQ(StoredChannel(3), -999);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoteGestureTest,
+    ::testing::Values(GestureRow{"a tap on the track", 0.4, std::nullopt, false},
+                      GestureRow{"a drag that starts off the thumb", 0.3, 0.6, false},
+                      GestureRow{"a drag from the thumb", std::nullopt, 0.6, true}),
+    NameFromWhat());
+
+// How a page comes to be without a console to talk to.
+enum class Unreachable { kWrongKey, kRemoteOff, kConsoleGone };
+struct UnconnectedRow {
+  const char* what;
+  Unreachable how;
+  int close_code;
+  const char* says;
+  bool tries_again;
+};
+
+class RemoteUnconnectedTest : public RemoteBrowserTest,
+                              public ::testing::WithParamInterface<UnconnectedRow> {};
+
+TEST_P(RemoteUnconnectedTest, ThePageIsGreyedOutAndSaysWhy) {
+  const UnconnectedRow& row = GetParam();
+  std::unique_ptr<DevToolsPage> page;
+  if (row.how == Unreachable::kWrongKey) {
+    page = OpenRemotePage(QStringLiteral("0123456789abcdef0123456789abcdef"));
+  } else {
+    page = ConnectedPage();
+    ASSERT_TRUE(page);
+    if (row.how == Unreachable::kRemoteOff) {
+      remote_->RemoteEnabled->click();
+      ASSERT_FALSE(remote_->Server().IsRunning());
+    } else {
+      remote_.reset();
+    }
+  }
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.closeCode"),
+                            QStringLiteral("\"%1\"").arg(row.close_code)))
+      << page->Evaluate(QStringLiteral("document.body.outerHTML")).toStdString();
+  EXPECT_EQ(page->Evaluate(QStringLiteral("document.body.dataset.connected")), "\"false\"");
+  EXPECT_TRUE(page->WaitFor(StatusSays(row.says), "true"))
+      << page->Evaluate(QStringLiteral("document.getElementById('status').textContent"))
+             .toStdString();
+  // Nothing claims to know the PC's port, and nothing acts.
+  EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('port').dataset.open")),
+            "\"unknown\"");
+  EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('clear').disabled")), "true");
+  EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('page1').disabled")), "true");
+  EXPECT_EQ(Drag(*page, 2, 0.5), 255);
+  EXPECT_EQ(form_->Faders[2]->Position(), 255);
+  EXPECT_TRUE(NothingMoreSent());
+  if (row.tries_again) {
+    EXPECT_TRUE(
+        page->WaitFor(QStringLiteral("Number(document.body.dataset.retries) >= 1"), "true"));
+    EXPECT_TRUE(page->WaitFor(StatusSays(row.says), "true"));
+    EXPECT_EQ(page->Evaluate(QStringLiteral("document.body.dataset.connected")), "\"false\"");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RemoteUnconnectedTest,
+    ::testing::Values(
+        UnconnectedRow{"wrong key", Unreachable::kWrongKey, 4001, "访问密钥不对", false},
+        UnconnectedRow{"remote turned off", Unreachable::kRemoteOff, 4002, "远程控制已关闭", true},
+        UnconnectedRow{"console gone", Unreachable::kConsoleGone, 1001, "控制台已退出", true}),
+    NameFromWhat());
 
 }  // namespace

@@ -177,13 +177,15 @@ TEST_F(RemoteServerTest, APhoneWithTheKeyGetsTheStateAndItsMovesReachTheConsoleA
   ASSERT_TRUE(watcher->WaitForMessages(2));
   EXPECT_EQ(watcher->messages[1], "{\"type\":\"fader\",\"index\":2,\"channel\":3,\"position\":40}");
   EXPECT_EQ(console_.moves, (std::vector<RecordingConsole::Move>{{3, 40}}));
-  mover->Settle();
-  // The mover is not sent its own move back (its thumb may already be elsewhere).
-  EXPECT_EQ(mover->messages.size(), 1u);
+  // The mover is told its own move, marked as its own (its thumb may already be elsewhere; it
+  // learns where the console took the move among the others' moves).
+  ASSERT_TRUE(mover->WaitForMessages(2));
+  EXPECT_EQ(mover->messages[1],
+            "{\"type\":\"fader\",\"index\":2,\"channel\":3,\"position\":40,\"own\":true}");
 
   // A move of the PC reaches both.
   server_->FaderMoved(0, 1, 7, nullptr);
-  ASSERT_TRUE(mover->WaitForMessages(2));
+  ASSERT_TRUE(mover->WaitForMessages(3));
   ASSERT_TRUE(watcher->WaitForMessages(3));
 }
 

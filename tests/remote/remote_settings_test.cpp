@@ -39,6 +39,21 @@ TEST(RemoteSettingsTest, ValuesEditedOutOfRangeReadAsTheDefaults) {
   EXPECT_TRUE(read.access_key.empty());
 }
 
+TEST(RemoteSettingsTest, TheShownAddressIsADottedAddressOrNone) {
+  ScratchDirectory folder;
+  const auto path = folder.path() / "Config.ini";
+  IniFile file(path);
+  EXPECT_EQ(ReadRemoteShownAddress(file), "");
+  WriteRemoteShownAddress(file, "10.8.0.3");
+  EXPECT_EQ(ReadRemoteShownAddress(IniFile(path)), "10.8.0.3");
+  EXPECT_EQ(ReadRemoteSettings(IniFile(path)), RemoteSettings{});  // a key of its own
+  for (const char* edited :
+       {"10.8.0", "10.8.0.3.4", "256.1.1.1", "10.8.0.3 ", "host", "1..2.3", "0010.1.1.1"}) {
+    WriteRemoteShownAddress(file, edited);
+    EXPECT_EQ(ReadRemoteShownAddress(IniFile(path)), "") << edited;
+  }
+}
+
 TEST(AccessKeyTest, KeysAre128RandomBitsInLowerHex) {
   std::set<std::string> keys;
   for (int i = 0; i < 64; ++i) {
