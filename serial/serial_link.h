@@ -65,8 +65,9 @@ class SerialLink : public QObject {
   bool IsOpen() const { return state_ != LinkState::kClosed; }
 
  signals:
-  // The open port went away or kept failing: writes are refused from now on, and the device has
-  // been released. Once per open, and never after Close.
+  // The open port went away, stopped taking bytes or kept failing: writes are refused from now
+  // on, and the device has been released. Once per open, and never after Close. The failure
+  // counts the frames Write took that never left.
   void LinkFailed(const LinkFailure& failure);
 
  private:

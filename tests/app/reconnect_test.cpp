@@ -1,6 +1,7 @@
 // A pulled cable: the line's device goes away while the port is open and comes back under the
-// same name, as the interface emulator's link does when its plug is pulled and put back. The
-// console reopens it by itself and puts the box back as the screen shows it.
+// same name, as the interface emulator's link does when its plug is pulled and put back; and an
+// interface that stops taking bytes while its device stays. The console reopens the port by
+// itself, puts the box back as the screen shows it, and every surface hears each change.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,11 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/editable_selector.h"
 #include "app/fader.h"
 #include "app/handler_guard.h"
 #include "app/link_texts.h"
+#include "app/remote_console_adapter.h"
 #include "app/tform1.h"
 #include "protocol/frame_decoder.h"
+#include "serial/reconnect_watch.h"
 #include "settings/ini_file.h"
 #include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
@@ -57,6 +61,9 @@ class Box {
     return decoder.Feed(recorder_.AllBytes());
   }
   std::size_t ByteCount() const { return recorder_.ByteCount(); }
+  // The interface stops taking bytes, and takes them again.
+  void StopReading() { recorder_.Pause(); }
+  void ReadAgain() { recorder_.Resume(); }
 
  private:
   PseudoTerminal line_;
@@ -101,6 +108,16 @@ class ReconnectTest : public ::testing::Test {
   void PlugIn() { box_ = std::make_unique<Box>(link_path_); }
   // The device goes away with its link, as a USB adapter pulled out.
   void Pull() { box_.reset(); }
+  // The box stops reading, and the console goes on sending until the line takes no more: break
+  // picks, which store nothing, so that the line fills fast.
+  void StopReadingAndFillTheLine() {
+    box_->StopReading();
+    for (int pick = 0; pick < 20000; ++pick) {
+      const int index = (pick + 1) % 9;
+      form_->ComboBox4->SetItemIndex(index);
+      emit form_->ComboBox4->activated(index);
+    }
+  }
 
   QStringList LogLines() const {
     return form_->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
@@ -220,10 +237,109 @@ TEST_F(ReconnectTest, AFaderMovedDuringThePutBackEndsWhereTheOperatorLeftIt) {
   EXPECT_EQ(StoredChannel(512), 200);
 }
 
+// A phone's view of the line: what the remote's adapter says at each word of a change.
+class PhoneView final : public RemoteConsoleObserver {
+ public:
+  explicit PhoneView(RemoteConsole& console) : console_(console) { console_.SetObserver(this); }
+  ~PhoneView() override { console_.SetObserver(nullptr); }
+  void FaderMoved(int, int, int, const void*) override {}
+  void PageShown(int) override {}
+  void PageAvailabilityChanged() override {}
+  void PortStateChanged() override { told.push_back(console_.IsPortOpen()); }
+  std::vector<bool> told;  // IsPortOpen at each word
+
+ private:
+  RemoteConsole& console_;
+};
+
+struct LineLossRow {
+  const char* what;
+  bool stops_reading;  // else the device is pulled and put back
+  const char* failure_prefix;
+};
+
+class LineLossTest : public ReconnectTest, public ::testing::WithParamInterface<LineLossRow> {
+ protected:
+  void Lose() {
+    if (GetParam().stops_reading) {
+      StopReadingAndFillTheLine();
+    } else {
+      Pull();
+    }
+  }
+  void BringBack() {
+    if (GetParam().stops_reading) {
+      box_->ReadAgain();
+    } else {
+      PlugIn();
+    }
+  }
+  // The box holds what the screen shows: line settings as selected, every channel as stored.
+  bool BoxShowsTheScreen() const {
+    const InterfaceState state = box_->State();
+    if (state.channel_count() != 256 ||
+        state.break_us() != 90 + 10 * form_->ComboBox4->ItemIndex() ||
+        state.mark_after_break_us() != 10) {
+      return false;
+    }
+    for (int channel = 1; channel <= 512; ++channel) {
+      if (state.Level(channel) != 255 - StoredChannel(channel)) return false;
+    }
+    return true;
+  }
+};
+
+TEST_P(LineLossTest, ReopensByItselfAndEverySurfaceHearsEachChange) {
+  const LineLossRow& row = GetParam();
+  Store(kDmxConnect, "通道数", 1);  // 256 channels
+  StoreChannel(3, 0);
+  StoreChannel(300, 100);
+  PlugIn();
+  Start();
+  ASSERT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
+  RemoteConsoleAdapter adapter(*form_);
+  PhoneView phone(adapter);
+  ASSERT_TRUE(adapter.IsPortOpen());
+
+  Lose();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(row.failure_prefix) == 1; }))
+      << LogLines().join(u'\n').toStdString();
+  EXPECT_TRUE(form_->ImageOn->isHidden());
+  EXPECT_FALSE(adapter.IsPortOpen());
+  ASSERT_FALSE(phone.told.empty()) << "the phone was not told of the loss";
+  EXPECT_FALSE(phone.told.back());
+  const std::size_t told_of_loss = phone.told.size();
+  // Moved while the line is lost: stored, and sent with the put-back.
+  form_->Faders[1]->SetPosition(10);
+  EXPECT_EQ(StoredChannel(2), 10);
+
+  BringBack();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }))
+      << LogLines().join(u'\n').toStdString();
+  EXPECT_FALSE(form_->ImageOn->isHidden());
+  EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
+  EXPECT_TRUE(adapter.IsPortOpen());
+  ASSERT_GT(phone.told.size(), told_of_loss) << "the phone was not told of the reopen";
+  EXPECT_TRUE(phone.told.back());
+  ASSERT_TRUE(RunUntil([&] { return BoxShowsTheScreen(); })) << "the box was not put back";
+  EXPECT_EQ(LinesStartingWith(row.failure_prefix), 1);
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 1);
+  EXPECT_EQ(LinesStartingWith(kLogReopenFailedPrefix), 0);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineLossTest,
+                         ::testing::Values(LineLossRow{"device pulled and put back", false,
+                                                       kLogPortLostPrefix},
+                                           LineLossRow{"interface stops reading and reads again",
+                                                       true, kLogPortStalledPrefix}),
+                         NameFromWhat());
+
 struct StayClosedRow {
   const char* what;
   bool key_off;  // [Connect] 自动重连=0
   bool press_close;
+  bool stops_reading;  // else the device is pulled and put back
 };
 
 class StayClosedTest : public ReconnectTest, public ::testing::WithParamInterface<StayClosedRow> {};
@@ -234,23 +350,40 @@ TEST_P(StayClosedTest, NothingReopens) {
   StoreChannel(1, 0);
   PlugIn();
   Start();
-  Pull();
-  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
+  if (row.stops_reading) {
+    StopReadingAndFillTheLine();
+  } else {
+    Pull();
+  }
+  const char* failure = row.stops_reading ? kLogPortStalledPrefix : kLogPortLostPrefix;
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(failure) == 1; }));
   if (row.press_close) {
     form_->BtnSwitchClick();
     EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionOpenPort));
   }
-  PlugIn();
-  RunForLooks(4);
+  std::size_t bytes_before = 0;
+  if (row.stops_reading) {
+    box_->ReadAgain();
+    // What the line took before it was given up, as far as it goes.
+    RunForLooks(1);
+    bytes_before = box_->ByteCount();
+  } else {
+    PlugIn();
+  }
+  // Longer than a line whose device stayed waits between tries.
+  RunForLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
-  EXPECT_EQ(box_->ByteCount(), 0u);
+  EXPECT_EQ(box_->ByteCount(), bytes_before);
   EXPECT_TRUE(form_->ImageOn->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StayClosedTest,
-                         ::testing::Values(StayClosedRow{"closed by the operator", false, true},
-                                           StayClosedRow{"turned off in Config.ini", true, false}),
-                         NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Table, StayClosedTest,
+    ::testing::Values(StayClosedRow{"closed by the operator", false, true, false},
+                      StayClosedRow{"turned off in Config.ini", true, false, false},
+                      StayClosedRow{"stalled and closed by the operator", false, true, true},
+                      StayClosedRow{"stalled, turned off in Config.ini", true, false, true}),
+    NameFromWhat());
 
 // Back, but another program holds it: the reason once, then the reopen once it is free.
 TEST_F(ReconnectTest, ADeviceBackButBusyIsReopenedOnceFree) {
