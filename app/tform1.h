@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "console/channel_console.h"
 #include "console/channel_layout.h"
@@ -174,6 +175,8 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void LineRestoreTick();
   // The reopened line took what it was given: it is back.
   void ConfirmReopen();
+  // Ends the line restore, and the trial of a reopened line.
+  void EndReopenTrial();
 
   FormEnvironment environment_;
   bool form_destroy_run_ = false;
@@ -184,6 +187,8 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   // Reopened, and not yet seen to take a frame: a line that opens and stalls again is one more
   // failed try, not a line back.
   bool reopen_on_trial_ = false;
-  bool trial_frame_sent_ = false;
-  QTimer line_restore_timer_;  // one step of the line restore per pass of the event loop
+  // The first frame sent to the line on trial, logged once it has been taken.
+  std::optional<Bytes> trial_frame_;
+  bool holding_trial_frame_ = false;  // SendFrame keeps the frame in trial_frame_
+  QTimer line_restore_timer_;         // one step of the line restore per pass of the event loop
 };

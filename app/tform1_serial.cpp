@@ -53,6 +53,17 @@ QString FailureLine(const LinkFailure& failure) {
 // How often a reopened line on trial is looked at, to see whether it took its first frame.
 constexpr int kTrialLookMs = 5;
 
+// Keeps the frame SendFrame would log, for a line on trial: its line is written once the line
+// has taken it, so that a try that fails leaves no frame logged as sent.
+class HeldFrameLog final : public FrameLog {
+ public:
+  explicit HeldFrameLog(std::optional<Bytes>& held) : held_(held) {}
+  void FrameSent(const Bytes& frame) override { held_ = frame; }
+
+ private:
+  std::optional<Bytes>& held_;
+};
+
 LineState StateAfter(LinkFault fault) {
   switch (fault) {
     case LinkFault::kDeviceGone:
@@ -131,18 +142,25 @@ void TForm1::Button2Click() { ClearLog(*Memo1); }
 
 void TForm1::StopReconnecting() {
   reconnect_watch_->Stop();
+  EndReopenTrial();
+}
+
+void TForm1::EndReopenTrial() {
   line_restore_timer_.stop();
   console_.CancelLineRestore();
   reopen_on_trial_ = false;
+  trial_frame_.reset();
 }
 
 void TForm1::Comm1LinkFailed(const LinkFailure& failure) {
   // A reopened line that fails before it has taken a frame is one more try that did not work:
-  // the watch goes on, and the log has said so already.
+  // the watch goes on, and the log has said so already, unless frames the operator sent
+  // meanwhile were lost with it.
   if (reopen_on_trial_) {
-    line_restore_timer_.stop();
-    console_.CancelLineRestore();
-    reopen_on_trial_ = false;
+    LinkFailure operators = failure;
+    operators.frames_not_sent -= trial_frame_ ? 1 : 0;
+    EndReopenTrial();
+    if (operators.frames_not_sent > 0) AppendLogLine(*Memo1, FailureLine(operators));
     return;
   }
   StopReconnecting();
@@ -179,33 +197,44 @@ void TForm1::Comm1Reappeared() {
   // The box may have lost its power: what the screen shows goes out again, step by step, with
   // the window working in between. The line counts as back once it has taken the first frame.
   reopen_on_trial_ = true;
-  trial_frame_sent_ = false;
+  trial_frame_.reset();
   console_.BeginLineRestore();
   line_restore_timer_.start(kTrialLookMs);
 }
 
 void TForm1::LineRestoreTick() {
   if (reopen_on_trial_) {
-    if (Comm1->UnsentBytes() > 0) return;  // not taken yet: look again
-    if (trial_frame_sent_) ConfirmReopen();
+    // Not taken yet, or failed (the link's word on it is on its way): look again.
+    if (Comm1->HasFailed() || Comm1->UnsentBytes() > 0) return;
+    if (trial_frame_) ConfirmReopen();
   }
-  const bool sent = console_.LineRestoreStep();
-  if (reopen_on_trial_) {
-    trial_frame_sent_ = sent;
-    if (!sent) ConfirmReopen();  // nothing to send: the open is all there is to try
+  holding_trial_frame_ = reopen_on_trial_;
+  bool sent = false;
+  try {
+    sent = console_.LineRestoreStep();
+  } catch (...) {
+    holding_trial_frame_ = false;
+    throw;
   }
+  holding_trial_frame_ = false;
+  // Nothing to send: the open is all there is to try.
+  if (reopen_on_trial_ && !sent) ConfirmReopen();
   if (!sent) line_restore_timer_.stop();
 }
 
 void TForm1::ConfirmReopen() {
   reopen_on_trial_ = false;
   reconnect_watch_->Stop();
+  if (trial_frame_) ActivityLog(*Memo1).FrameSent(*trial_frame_);
+  trial_frame_.reset();
   AppendLogLine(*Memo1, PortLine(kLogPortBackPrefix, Comm1->CommName()));
   console_.SetLineState(LineState::kReopened);
   if (line_restore_timer_.isActive()) line_restore_timer_.start(0);
 }
 
 void TForm1::SendFrame(const Bytes& frame) {
-  ActivityLog log(*Memo1);
+  ActivityLog activity_log(*Memo1);
+  HeldFrameLog held(trial_frame_);
+  FrameLog& log = holding_trial_frame_ ? static_cast<FrameLog&>(held) : activity_log;
   ::SendFrame(BtnSwitch->text() == QString::fromUtf8(kCaptionClosePort), *Comm1, log, frame);
 }

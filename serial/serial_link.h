@@ -63,6 +63,8 @@ class SerialLink : public QObject {
 
   // Opened and not closed since, whether or not the device is still there.
   bool IsOpen() const { return state_ != LinkState::kClosed; }
+  // Open, but given up: writes are refused until Close.
+  bool HasFailed() const { return state_ == LinkState::kFailed; }
 
  signals:
   // The open port went away, stopped taking bytes or kept failing: writes are refused from now

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,6 +259,8 @@ struct LineLossRow {
   const char* failure_prefix;
 };
 
+void PrintTo(const LineLossRow& row, std::ostream* out) { *out << row.what; }
+
 class LineLossTest : public ReconnectTest, public ::testing::WithParamInterface<LineLossRow> {
  protected:
   void Lose() {
@@ -385,25 +388,45 @@ INSTANTIATE_TEST_SUITE_P(
                       StayClosedRow{"stalled, turned off in Config.ini", true, false, true}),
     NameFromWhat());
 
-// Back, but another program holds it: the reason once, then the reopen once it is free.
-TEST_F(ReconnectTest, ADeviceBackButBusyIsReopenedOnceFree) {
+// Back, but another program holds it: the reason once, however many tries fail, then the reopen
+// once it is free.
+class BusyTest : public ReconnectTest, public ::testing::WithParamInterface<LineLossRow> {};
+
+TEST_P(BusyTest, ALineBackButBusyIsReopenedOnceFree) {
+  const LineLossRow& row = GetParam();
   StoreChannel(7, 0);
   PlugIn();
   Start();
-  Pull();
-  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
-  PlugIn();
+  if (row.stops_reading) {
+    StopReadingAndFillTheLine();
+  } else {
+    Pull();
+  }
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(row.failure_prefix) == 1; }));
+  if (row.stops_reading) {
+    box_->ReadAgain();
+  } else {
+    PlugIn();
+  }
   auto holder = std::make_unique<QSerialPort>(QString::fromStdString(box_->device()));
   ASSERT_TRUE(holder->open(QIODevice::ReadWrite));
   ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogReopenFailedPrefix) == 1; }));
-  RunForLooks(3);
+  // Two more tries at least.
+  RunForLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogReopenFailedPrefix), 1) << "said once";
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
 
   holder.reset();
   ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
-  ASSERT_TRUE(RunUntil([&] { return box_->Frames().size() >= 4; }));
-  EXPECT_EQ(box_->State().Level(7), 255);
+  ASSERT_TRUE(RunUntil([&] { return box_->State().Level(7) == 255; }));
+  EXPECT_EQ(LinesStartingWith(row.failure_prefix), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BusyTest,
+                         ::testing::Values(LineLossRow{"device pulled and put back", false,
+                                                       kLogPortLostPrefix},
+                                           LineLossRow{"interface stops reading and reads again",
+                                                       true, kLogPortStalledPrefix}),
+                         NameFromWhat());
 
 }  // namespace
