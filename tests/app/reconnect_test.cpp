@@ -2,7 +2,9 @@
 // same name, as the interface emulator's link does when its plug is pulled and put back; and an
 // interface that stops taking bytes while its device stays. The console reopens the port by
 // itself, puts the box back as the screen shows it, and every surface hears each change.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +30,7 @@
 #include "app/tform1.h"
 #include "protocol/frame_decoder.h"
 #include "serial/reconnect_watch.h"
+#include "serial/serial_link.h"
 #include "settings/ini_file.h"
 #include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
@@ -65,6 +69,20 @@ class Box {
   // The interface stops taking bytes, and takes them again.
   void StopReading() { recorder_.Pause(); }
   void ReadAgain() { recorder_.Resume(); }
+  // Fills what the line holds for a box that does not read, from the console's side while the
+  // console does not hold the port: whatever is written to it next waits.
+  bool FillTheLine() const {
+    const int descriptor = ::open(line_.path().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) return false;
+    const std::vector<char> filler(4096, '\x55');
+    for (std::size_t chunk = filler.size(); chunk > 0; chunk /= 2) {
+      while (::write(descriptor, filler.data(), chunk) > 0) {
+      }
+    }
+    const bool full = errno == EAGAIN;
+    ::close(descriptor);
+    return full;
+  }
 
  private:
   PseudoTerminal line_;
@@ -387,6 +405,31 @@ INSTANTIATE_TEST_SUITE_P(
                       StayClosedRow{"stalled and closed by the operator", false, true, true},
                       StayClosedRow{"stalled, turned off in Config.ini", true, false, true}),
     NameFromWhat());
+
+// A line that opens again but takes nothing: that try fails without a line of its own, and its
+// first frame is not logged as sent; the next try, on a line that reads, brings it back.
+TEST_F(ReconnectTest, AReopenedLineThatTakesNothingIsOneMoreTryWithoutALine) {
+  Store(kDmxConnect, "通道数", 1);  // the put-back's first frame: 256 channels
+  PlugIn();
+  Start();
+  StopReadingAndFillTheLine();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortStalledPrefix) == 1; }));
+  ASSERT_TRUE(form_->Comm1->HasFailed());
+  ASSERT_TRUE(box_->FillTheLine());
+  ASSERT_TRUE(RunUntil([&] { return !form_->Comm1->HasFailed(); })) << "never tried again";
+  ASSERT_TRUE(RunUntil([&] { return form_->Comm1->HasFailed(); }))
+      << "the try did not fail: " << LogLines().join(u'\n').toStdString();
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
+  box_->ReadAgain();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return box_->State().channel_count() == 256; }));
+  EXPECT_EQ(LinesStartingWith(kLogPortStalledPrefix), 1);
+  const QString channel_count_line =
+      QString::fromUtf8(kLogFrameSentPrefix) + QStringLiteral("AC 25 26 0B 01 0D");
+  EXPECT_EQ(LogLines().count(channel_count_line), 1) << "the failed try's frame logged as sent";
+  const int back = static_cast<int>(LogLines().indexOf(PortLine(kLogPortBackPrefix)));
+  EXPECT_EQ(LogLines().indexOf(channel_count_line), back - 1) << "logged once it was taken";
+}
 
 // Back, but another program holds it: the reason once, however many tries fail, then the reopen
 // once it is free.
