@@ -22,6 +22,11 @@ inline constexpr char kLogPortStalledPrefix[] = "串口无响应︰";
 inline constexpr char kLogPortBackPrefix[] = "串口已恢复︰";
 // Followed by the port name, then the system's reason: it is back but does not open (yet).
 inline constexpr char kLogReopenFailedPrefix[] = "串口重连失败︰";
+// In the brackets of a failure's line, with the number of frames: the last frames logged as sent
+// that never reached the system. What the system itself held when the line was given up may be
+// lost too, and is counted only where the system tells it.
+inline constexpr char kLogFramesNotSentPrefix[] = "至少最后 ";
+inline constexpr char kLogFramesNotSentSuffix[] = " 帧未发出";
 
 // The baud selector's first item: picking it lets the user type any rate.
 inline constexpr char kEnterBaudRateItem[] = "输入";

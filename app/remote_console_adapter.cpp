@@ -1,20 +1,10 @@
 #include "app/remote_console_adapter.h"
 
-#include <QLabel>
-#include <QPushButton>
-
 #include "app/handler_guard.h"
-#include "app/link_texts.h"
 #include "app/tform1.h"
-#include "serial/serial_link.h"
 
 RemoteConsoleAdapter::RemoteConsoleAdapter(TForm1& form) : form_(form), console_(form.Console()) {
   console_.AddObserver(this);
-  const auto port_changed = [this] {
-    if (observer_) observer_->PortStateChanged();
-  };
-  connect(form_.BtnSwitch, &QPushButton::clicked, this, port_changed);
-  connect(form_.Comm1.get(), &SerialLink::LinkFailed, this, port_changed);
 }
 
 RemoteConsoleAdapter::~RemoteConsoleAdapter() { console_.RemoveObserver(this); }
@@ -27,10 +17,7 @@ int RemoteConsoleAdapter::Position(int fader_index) const { return console_.Posi
 bool RemoteConsoleAdapter::IsPageAvailable(int page) const {
   return page >= 0 && page < kPages && console_.IsPageAvailable(page);
 }
-bool RemoteConsoleAdapter::IsPortOpen() const {
-  return form_.BtnSwitch->text() == QString::fromUtf8(kCaptionClosePort) &&
-         !form_.ImageOn->isHidden();
-}
+bool RemoteConsoleAdapter::IsPortOpen() const { return CarriesFrames(console_.CurrentLineState()); }
 
 bool RemoteConsoleAdapter::SubmitMove(int channel, int position, const void* origin) {
   return moves_.Submit(channel, position, origin);
@@ -64,4 +51,8 @@ void RemoteConsoleAdapter::PageShown(int page, const void* /*origin*/) {
 
 void RemoteConsoleAdapter::PageAvailabilityChanged() {
   if (observer_) observer_->PageAvailabilityChanged();
+}
+
+void RemoteConsoleAdapter::LineStateChanged(LineState /*state*/) {
+  if (observer_) observer_->PortStateChanged();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The remote's view of the console core behind the main window: the phones' operations go to
 // the core as the window's own do (the same pacing, frames, log lines and stored positions; a
-// failure shown in the same error box), and what the core reports goes on to the remote. The
-// port's state is the window's.
+// failure shown in the same error box), and what the core reports goes on to the remote, the
+// line's state included.
 
 #include <QObject>
 
@@ -35,6 +35,7 @@ class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private
   void FaderMoved(int fader_index, int channel, int position, const void* origin) override;
   void PageShown(int page, const void* origin) override;
   void PageAvailabilityChanged() override;
+  void LineStateChanged(LineState state) override;
 
   TForm1& form_;
   ChannelConsole& console_;

@@ -121,11 +121,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   connect(Comm1.get(), &SerialLink::LinkFailed, this, &TForm1::Comm1LinkFailed);
   reconnect_watch_ = std::make_unique<ReconnectWatch>(IsPortPresent);
   connect(reconnect_watch_.get(), &ReconnectWatch::PortPresent, this, &TForm1::Comm1Reappeared);
-  connect(&line_restore_timer_, &QTimer::timeout, this, [this] {
-    RunHandler(this, [this] {
-      if (!console_.LineRestoreStep()) line_restore_timer_.stop();
-    });
-  });
+  connect(&line_restore_timer_, &QTimer::timeout, this,
+          [this] { RunHandler(this, [this] { LineRestoreTick(); }); });
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));

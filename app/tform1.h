@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "console/channel_console.h"
 #include "console/channel_layout.h"
@@ -77,7 +78,8 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void Button2Click();
   // The open port went away or kept failing (told once per open).
   void Comm1LinkFailed(const LinkFailure& failure);
-  // The port that went away is there again: reopen it and put the box back as the screen shows.
+  // The port that went away is there again, or the line that failed is due for another try:
+  // reopen it and put the box back as the screen shows.
   void Comm1Reappeared();
   void ScrollBar1Change(Fader* sender);
   void RadioButton1Click(PageButton* sender);
@@ -161,18 +163,32 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void PageShown(int page, const void* origin) override;
   void PageAvailabilityChanged() override;
   void LineSettingsChanged(const void* origin) override;
+  void LineStateChanged(LineState state) override;
   // The console's frames leave through SendFrame, each once Comm1's line is free for it.
   void Send(const Bytes& frame) override;
   std::chrono::steady_clock::time_point LineFreeAt() const override;
 
   // Ends the watching for a port that went away and any line restore under way.
   void StopReconnecting();
+  // One step of the line restore; on a reopened line on trial, first the wait for it to take a
+  // frame.
+  void LineRestoreTick();
+  // The reopened line took what it was given: it is back.
+  void ConfirmReopen();
+  // Ends the line restore, and the trial of a reopened line.
+  void EndReopenTrial();
 
   FormEnvironment environment_;
   bool form_destroy_run_ = false;
   // Reopening a port that went away by itself (Config.ini can turn it off).
   bool auto_reconnect_ = true;
   std::unique_ptr<ReconnectWatch> reconnect_watch_;
-  QString reopen_failure_;     // the last reopen's reason, logged once
-  QTimer line_restore_timer_;  // one step of the line restore per pass of the event loop
+  QString reopen_failure_;  // the last reopen's reason, logged once
+  // Reopened, and not yet seen to take a frame: a line that opens and stalls again is one more
+  // failed try, not a line back.
+  bool reopen_on_trial_ = false;
+  // The first frame sent to the line on trial, logged once it has been taken.
+  std::optional<Bytes> trial_frame_;
+  bool holding_trial_frame_ = false;  // SendFrame keeps the frame in trial_frame_
+  QTimer line_restore_timer_;         // one step of the line restore per pass of the event loop
 };

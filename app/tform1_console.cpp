@@ -85,3 +85,9 @@ void TForm1::LineSettingsChanged(const void* origin) {
   follow(ComboBox4, console_.BreakIndex());
   follow(ComboBox5, console_.MarkAfterBreakIndex());
 }
+
+// The lamp is lit while frames reach the box.
+void TForm1::LineStateChanged(LineState state) {
+  ImageOn->setVisible(CarriesFrames(state));
+  ImageOff->setVisible(!CarriesFrames(state));
+}

@@ -55,6 +55,12 @@ bool ChannelConsole::LineRestoreStep() {
   return true;
 }
 
+void ChannelConsole::SetLineState(LineState state) {
+  if (state == line_state_) return;
+  line_state_ = state;
+  Tell([state](ConsoleObserver& o) { o.LineStateChanged(state); });
+}
+
 // Over a copy: an observer may add or remove observers while it is told.
 template <typename Message>
 void ChannelConsole::Tell(Message message) {

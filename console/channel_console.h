@@ -13,6 +13,7 @@
 
 #include "console/channel_layout.h"
 #include "console/line_restore.h"
+#include "console/line_state.h"
 #include "protocol/hex.h"
 
 class PacingClock;
@@ -60,6 +61,8 @@ class ConsoleObserver {
   virtual void PageAvailabilityChanged() {}
   // The channel count, break or mark-after-break index changed.
   virtual void LineSettingsChanged(const void* /*origin*/) {}
+  // The serial line's state changed (SetLineState).
+  virtual void LineStateChanged(LineState /*state*/) {}
 };
 
 // The selections start-up restores (selector indexes, -1 for none; the page as stored).
@@ -112,6 +115,11 @@ class ChannelConsole {
   bool LineRestoreStep();
   void CancelLineRestore() { line_restore_.reset(); }
 
+  // What the line to the box is doing, as the surface that owns the port tells it; every
+  // observer hears each change, none a repeat.
+  void SetLineState(LineState state);
+  LineState CurrentLineState() const { return line_state_; }
+
   int CurrentPage() const { return current_page_; }
   // The page shown, for the window's CurrentPage.
   const int& CurrentPageRef() const { return current_page_; }
@@ -155,4 +163,5 @@ class ChannelConsole {
   std::exception_ptr deferred_failure_;
 
   std::optional<LineRestore> line_restore_;
+  LineState line_state_ = LineState::kClosed;
 };

@@ -1,8 +1,8 @@
+#include "serial/port_presence.h"
+
 #include <sys/stat.h>
 
 #include <QFile>
-
-#include "serial/port_presence.h"
 
 // A short name stands for the device under /dev, as the port layer opens it; a path is taken as
 // given, a link followed to the device it names (a dangling link is no port).

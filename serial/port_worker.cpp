@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 #include "serial/port_system.h"
@@ -80,6 +81,9 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
   errors_in_a_row_ = 0;
   last_progress_ = Clock::now();
   system_queued_ = 0;
+  recent_frames_.clear();
+  frames_not_sent_ = 0;
+  unconfirmed_ = 0;
   unsent_ = 0;
   state_ = LinkState::kOpen;
   return std::nullopt;
@@ -95,6 +99,9 @@ void PortWorker::Close() {
     port_->close();
     port_.reset();
   }
+  recent_frames_.clear();
+  frames_not_sent_ = 0;
+  unconfirmed_ = 0;
   unsent_ = 0;
   state_ = LinkState::kClosed;
 }
@@ -127,9 +134,31 @@ bool PortWorker::Drain() {
 }
 
 void PortWorker::Write(const QByteArray& bytes) {
-  if (state_ != LinkState::kOpen || !port_) return;  // unsent no longer counts
+  if (state_ != LinkState::kOpen || !port_) {
+    // Handed over just before the link refused writes: the log shows it as sent.
+    if (state_ == LinkState::kFailed) ++frames_not_sent_;
+    return;  // unsent no longer counts
+  }
+  recent_frames_.push_back(bytes.size());
+  unconfirmed_ += bytes.size();
   // -1 is a failure; anything short of the whole frame is one too.
   if (port_->write(bytes) != bytes.size()) GiveUp(LinkFault::kLineError);
+}
+
+// What the release discards: Qt's own queue and what the system holds. Qt confirms what it
+// handed the system only once the device is ready for more, so bytes not yet confirmed are
+// still held there even where the system does not tell (a pseudo-terminal).
+qint64 PortWorker::LostAtRelease() {
+  return std::max(unconfirmed_, port_->bytesToWrite() + SystemQueued(*port_));
+}
+
+int PortWorker::FramesHolding(qint64 bytes) const {
+  int frames = 0;
+  for (auto size = recent_frames_.rbegin(); bytes > 0 && size != recent_frames_.rend(); ++size) {
+    bytes -= *size;
+    ++frames;
+  }
+  return frames;
 }
 
 void PortWorker::OnError(QSerialPort::SerialPortError error) {
@@ -154,6 +183,7 @@ void PortWorker::OnBytesWritten(qint64 count) {
   errors_in_a_row_ = 0;
   last_progress_ = Clock::now();
   unsent_ -= count;
+  unconfirmed_ -= count;
 }
 
 void PortWorker::CheckProgress() {
@@ -165,6 +195,13 @@ void PortWorker::CheckProgress() {
   const bool waiting = unsent_ > 0 || system_queued > 0;
   if (!waiting || system_queued < system_queued_) last_progress_ = now;
   system_queued_ = system_queued;
+  // Only the frames that may still wait are kept.
+  const qint64 held = std::max(unconfirmed_, port_->bytesToWrite() + system_queued);
+  for (qint64 kept = std::accumulate(recent_frames_.begin(), recent_frames_.end(), qint64{0});
+       !recent_frames_.empty() && kept - recent_frames_.front() >= held;
+       recent_frames_.pop_front()) {
+    kept -= recent_frames_.front();
+  }
   if (now - last_progress_ >= StallLimit(configuration_)) {
     GiveUp(LinkFault::kStalled,
            QStringLiteral("the line took nothing for %1 ms")
@@ -182,6 +219,8 @@ void PortWorker::GiveUp(LinkFault fault, const QString& reason) {
        failure = LinkFailure{configuration_.port_name, fault,
                              reason.isEmpty() ? port_->errorString() : reason}] {
         if (generation != generation_ || !port_) return;  // closed meanwhile
+        frames_not_sent_ += FramesHolding(LostAtRelease());
+        recent_frames_.clear();
         Release();
         if (on_failure_) on_failure_(generation, failure);
       },

@@ -9,6 +9,7 @@
 #include <QString>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ struct LinkFailure {
   QString port_name;
   LinkFault fault = LinkFault::kDeviceGone;
   QString reason;  // the system's words
+  // Frames the link took (and the log shows as sent) that never left whole: still queued when
+  // the line was given up, and any handed over after that.
+  int frames_not_sent = 0;
 };
 
 class PortWorker : public QObject {
@@ -62,8 +66,12 @@ class PortWorker : public QObject {
   // does not take them (stalled, or gone without the system saying so) must not hold the close.
   // What is left then is discarded. Nothing when closed.
   void Close();
-  // Queues the bytes behind those queued before; the port writes them as the device takes them.
+  // Queues the bytes (one frame) behind those queued before; the port writes them as the device
+  // takes them.
   void Write(const QByteArray& bytes);
+  // The frames of the open that failed that never left whole: those the release discarded and
+  // those written after it. 0 while open and after Close.
+  int FramesNotSent() const { return frames_not_sent_; }
 
  private:
   void OnError(QSerialPort::SerialPortError error);
@@ -74,6 +82,10 @@ class PortWorker : public QObject {
   // empty: the port's last error.
   void GiveUp(LinkFault fault, const QString& reason = {});
   void Release();
+  // The bytes written that a release now would discard.
+  qint64 LostAtRelease();
+  // How many of the latest frames hold the bytes the line has not yet sent.
+  int FramesHolding(qint64 bytes) const;
   // Waits until every queued byte has left, within the bound Close states; false when they
   // have not or the line failed meanwhile.
   bool Drain();
@@ -89,4 +101,8 @@ class PortWorker : public QObject {
   // When the line last took a byte, or had none waiting; what the system held then.
   std::chrono::steady_clock::time_point last_progress_{};
   qint64 system_queued_ = 0;
+  // The sizes of the latest frames written, as many as may hold what waits for the line.
+  std::deque<qint64> recent_frames_;
+  qint64 unconfirmed_ = 0;  // handed to Qt and not yet confirmed as taken by the system
+  int frames_not_sent_ = 0;
 };

@@ -4,7 +4,6 @@
 
 ReconnectWatch::ReconnectWatch(Presence presence, QObject* parent)
     : QObject(parent), presence_(std::move(presence)) {
-  timer_.setInterval(kIntervalMs);
   connect(&timer_, &QTimer::timeout, this, [this] {
     if (presence_(port_name_)) emit PortPresent();
   });
@@ -12,7 +11,12 @@ ReconnectWatch::ReconnectWatch(Presence presence, QObject* parent)
 
 void ReconnectWatch::Start(const QString& port_name) {
   port_name_ = port_name;
-  timer_.start();
+  timer_.start(kIntervalMs);
+}
+
+void ReconnectWatch::StartRetrying(const QString& port_name) {
+  port_name_ = port_name;
+  timer_.start(kRetryIntervalMs);
 }
 
 void ReconnectWatch::Stop() { timer_.stop(); }

@@ -14,7 +14,14 @@ SerialLink::SerialLink()
         QMetaObject::invokeMethod(
             this,
             [this, open, failure] {
-              if (open == open_number_ && state_ == LinkState::kFailed) emit LinkFailed(failure);
+              if (open != open_number_ || state_ != LinkState::kFailed) return;
+              // Every frame this thread handed over before the link refused writes is on the
+              // port's thread by now, ahead of this question: the count is whole.
+              LinkFailure told = failure;
+              QMetaObject::invokeMethod(
+                  worker_, [&] { told.frames_not_sent = worker_->FramesNotSent(); },
+                  Qt::BlockingQueuedConnection);
+              emit LinkFailed(told);
             },
             Qt::QueuedConnection);
       })) {

@@ -63,10 +63,13 @@ class SerialLink : public QObject {
 
   // Opened and not closed since, whether or not the device is still there.
   bool IsOpen() const { return state_ != LinkState::kClosed; }
+  // Open, but given up: writes are refused until Close.
+  bool HasFailed() const { return state_ == LinkState::kFailed; }
 
  signals:
-  // The open port went away or kept failing: writes are refused from now on, and the device has
-  // been released. Once per open, and never after Close.
+  // The open port went away, stopped taking bytes or kept failing: writes are refused from now
+  // on, and the device has been released. Once per open, and never after Close. The failure
+  // counts the frames Write took that never left.
   void LinkFailed(const LinkFailure& failure);
 
  private:

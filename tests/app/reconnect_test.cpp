@@ -1,7 +1,10 @@
 // A pulled cable: the line's device goes away while the port is open and comes back under the
-// same name, as the interface emulator's link does when its plug is pulled and put back. The
-// console reopens it by itself and puts the box back as the screen shows it.
+// same name, as the interface emulator's link does when its plug is pulled and put back; and an
+// interface that stops taking bytes while its device stays. The console reopens the port by
+// itself, puts the box back as the screen shows it, and every surface hears each change.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,18 +13,24 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/editable_selector.h"
 #include "app/fader.h"
 #include "app/handler_guard.h"
 #include "app/link_texts.h"
+#include "app/remote_console_adapter.h"
 #include "app/tform1.h"
 #include "protocol/frame_decoder.h"
+#include "serial/reconnect_watch.h"
+#include "serial/serial_link.h"
 #include "settings/ini_file.h"
 #include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
@@ -57,6 +66,23 @@ class Box {
     return decoder.Feed(recorder_.AllBytes());
   }
   std::size_t ByteCount() const { return recorder_.ByteCount(); }
+  // The interface stops taking bytes, and takes them again.
+  void StopReading() { recorder_.Pause(); }
+  void ReadAgain() { recorder_.Resume(); }
+  // Fills what the line holds for a box that does not read, from the console's side while the
+  // console does not hold the port: whatever is written to it next waits.
+  bool FillTheLine() const {
+    const int descriptor = ::open(line_.path().c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) return false;
+    const std::vector<char> filler(4096, '\x55');
+    for (std::size_t chunk = filler.size(); chunk > 0; chunk /= 2) {
+      while (::write(descriptor, filler.data(), chunk) > 0) {
+      }
+    }
+    const bool full = errno == EAGAIN;
+    ::close(descriptor);
+    return full;
+  }
 
  private:
   PseudoTerminal line_;
@@ -101,6 +127,16 @@ class ReconnectTest : public ::testing::Test {
   void PlugIn() { box_ = std::make_unique<Box>(link_path_); }
   // The device goes away with its link, as a USB adapter pulled out.
   void Pull() { box_.reset(); }
+  // The box stops reading, and the console goes on sending until the line takes no more: break
+  // picks, which store nothing, so that the line fills fast.
+  void StopReadingAndFillTheLine() {
+    box_->StopReading();
+    for (int pick = 0; pick < 20000; ++pick) {
+      const int index = (pick + 1) % 9;
+      form_->ComboBox4->SetItemIndex(index);
+      emit form_->ComboBox4->activated(index);
+    }
+  }
 
   QStringList LogLines() const {
     return form_->Memo1->toPlainText().split(u'\n', Qt::SkipEmptyParts);
@@ -220,10 +256,111 @@ TEST_F(ReconnectTest, AFaderMovedDuringThePutBackEndsWhereTheOperatorLeftIt) {
   EXPECT_EQ(StoredChannel(512), 200);
 }
 
+// A phone's view of the line: what the remote's adapter says at each word of a change.
+class PhoneView final : public RemoteConsoleObserver {
+ public:
+  explicit PhoneView(RemoteConsole& console) : console_(console) { console_.SetObserver(this); }
+  ~PhoneView() override { console_.SetObserver(nullptr); }
+  void FaderMoved(int, int, int, const void*) override {}
+  void PageShown(int) override {}
+  void PageAvailabilityChanged() override {}
+  void PortStateChanged() override { told.push_back(console_.IsPortOpen()); }
+  std::vector<bool> told;  // IsPortOpen at each word
+
+ private:
+  RemoteConsole& console_;
+};
+
+struct LineLossRow {
+  const char* what;
+  bool stops_reading;  // else the device is pulled and put back
+  const char* failure_prefix;
+};
+
+void PrintTo(const LineLossRow& row, std::ostream* out) { *out << row.what; }
+
+class LineLossTest : public ReconnectTest, public ::testing::WithParamInterface<LineLossRow> {
+ protected:
+  void Lose() {
+    if (GetParam().stops_reading) {
+      StopReadingAndFillTheLine();
+    } else {
+      Pull();
+    }
+  }
+  void BringBack() {
+    if (GetParam().stops_reading) {
+      box_->ReadAgain();
+    } else {
+      PlugIn();
+    }
+  }
+  // The box holds what the screen shows: line settings as selected, every channel as stored.
+  bool BoxShowsTheScreen() const {
+    const InterfaceState state = box_->State();
+    if (state.channel_count() != 256 ||
+        state.break_us() != 90 + 10 * form_->ComboBox4->ItemIndex() ||
+        state.mark_after_break_us() != 10) {
+      return false;
+    }
+    for (int channel = 1; channel <= 512; ++channel) {
+      if (state.Level(channel) != 255 - StoredChannel(channel)) return false;
+    }
+    return true;
+  }
+};
+
+TEST_P(LineLossTest, ReopensByItselfAndEverySurfaceHearsEachChange) {
+  const LineLossRow& row = GetParam();
+  Store(kDmxConnect, "通道数", 1);  // 256 channels
+  StoreChannel(3, 0);
+  StoreChannel(300, 100);
+  PlugIn();
+  Start();
+  ASSERT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
+  RemoteConsoleAdapter adapter(*form_);
+  PhoneView phone(adapter);
+  ASSERT_TRUE(adapter.IsPortOpen());
+
+  Lose();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(row.failure_prefix) == 1; }))
+      << LogLines().join(u'\n').toStdString();
+  EXPECT_TRUE(form_->ImageOn->isHidden());
+  EXPECT_FALSE(adapter.IsPortOpen());
+  ASSERT_FALSE(phone.told.empty()) << "the phone was not told of the loss";
+  EXPECT_FALSE(phone.told.back());
+  const std::size_t told_of_loss = phone.told.size();
+  // Moved while the line is lost: stored, and sent with the put-back.
+  form_->Faders[1]->SetPosition(10);
+  EXPECT_EQ(StoredChannel(2), 10);
+
+  BringBack();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }))
+      << LogLines().join(u'\n').toStdString();
+  EXPECT_FALSE(form_->ImageOn->isHidden());
+  EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
+  EXPECT_TRUE(adapter.IsPortOpen());
+  ASSERT_GT(phone.told.size(), told_of_loss) << "the phone was not told of the reopen";
+  EXPECT_TRUE(phone.told.back());
+  ASSERT_TRUE(RunUntil([&] { return BoxShowsTheScreen(); })) << "the box was not put back";
+  EXPECT_EQ(LinesStartingWith(row.failure_prefix), 1);
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 1);
+  EXPECT_EQ(LinesStartingWith(kLogReopenFailedPrefix), 0);
+  EXPECT_TRUE(boxes_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineLossTest,
+                         ::testing::Values(LineLossRow{"device pulled and put back", false,
+                                                       kLogPortLostPrefix},
+                                           LineLossRow{"interface stops reading and reads again",
+                                                       true, kLogPortStalledPrefix}),
+                         NameFromWhat());
+
 struct StayClosedRow {
   const char* what;
   bool key_off;  // [Connect] 自动重连=0
   bool press_close;
+  bool stops_reading;  // else the device is pulled and put back
 };
 
 class StayClosedTest : public ReconnectTest, public ::testing::WithParamInterface<StayClosedRow> {};
@@ -234,43 +371,105 @@ TEST_P(StayClosedTest, NothingReopens) {
   StoreChannel(1, 0);
   PlugIn();
   Start();
-  Pull();
-  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
+  if (row.stops_reading) {
+    StopReadingAndFillTheLine();
+  } else {
+    Pull();
+  }
+  const char* failure = row.stops_reading ? kLogPortStalledPrefix : kLogPortLostPrefix;
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(failure) == 1; }));
   if (row.press_close) {
     form_->BtnSwitchClick();
     EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionOpenPort));
   }
-  PlugIn();
-  RunForLooks(4);
+  std::size_t bytes_before = 0;
+  if (row.stops_reading) {
+    box_->ReadAgain();
+    // What the line took before it was given up, as far as it goes.
+    RunForLooks(1);
+    bytes_before = box_->ByteCount();
+  } else {
+    PlugIn();
+  }
+  // Longer than a line whose device stayed waits between tries.
+  RunForLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
-  EXPECT_EQ(box_->ByteCount(), 0u);
+  EXPECT_EQ(box_->ByteCount(), bytes_before);
   EXPECT_TRUE(form_->ImageOn->isHidden());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StayClosedTest,
-                         ::testing::Values(StayClosedRow{"closed by the operator", false, true},
-                                           StayClosedRow{"turned off in Config.ini", true, false}),
-                         NameFromWhat());
+INSTANTIATE_TEST_SUITE_P(
+    Table, StayClosedTest,
+    ::testing::Values(StayClosedRow{"closed by the operator", false, true, false},
+                      StayClosedRow{"turned off in Config.ini", true, false, false},
+                      StayClosedRow{"stalled and closed by the operator", false, true, true},
+                      StayClosedRow{"stalled, turned off in Config.ini", true, false, true}),
+    NameFromWhat());
 
-// Back, but another program holds it: the reason once, then the reopen once it is free.
-TEST_F(ReconnectTest, ADeviceBackButBusyIsReopenedOnceFree) {
+// A line that opens again but takes nothing: that try fails without a line of its own, and its
+// first frame is not logged as sent; the next try, on a line that reads, brings it back.
+TEST_F(ReconnectTest, AReopenedLineThatTakesNothingIsOneMoreTryWithoutALine) {
+  Store(kDmxConnect, "通道数", 1);  // the put-back's first frame: 256 channels
+  PlugIn();
+  Start();
+  StopReadingAndFillTheLine();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortStalledPrefix) == 1; }));
+  ASSERT_TRUE(form_->Comm1->HasFailed());
+  ASSERT_TRUE(box_->FillTheLine());
+  ASSERT_TRUE(RunUntil([&] { return !form_->Comm1->HasFailed(); })) << "never tried again";
+  ASSERT_TRUE(RunUntil([&] { return form_->Comm1->HasFailed(); }))
+      << "the try did not fail: " << LogLines().join(u'\n').toStdString();
+  EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
+  box_->ReadAgain();
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return box_->State().channel_count() == 256; }));
+  EXPECT_EQ(LinesStartingWith(kLogPortStalledPrefix), 1);
+  const QString channel_count_line =
+      QString::fromUtf8(kLogFrameSentPrefix) + QStringLiteral("AC 25 26 0B 01 0D");
+  EXPECT_EQ(LogLines().count(channel_count_line), 1) << "the failed try's frame logged as sent";
+  const int back = static_cast<int>(LogLines().indexOf(PortLine(kLogPortBackPrefix)));
+  EXPECT_EQ(LogLines().indexOf(channel_count_line), back - 1) << "logged once it was taken";
+}
+
+// Back, but another program holds it: the reason once, however many tries fail, then the reopen
+// once it is free.
+class BusyTest : public ReconnectTest, public ::testing::WithParamInterface<LineLossRow> {};
+
+TEST_P(BusyTest, ALineBackButBusyIsReopenedOnceFree) {
+  const LineLossRow& row = GetParam();
   StoreChannel(7, 0);
   PlugIn();
   Start();
-  Pull();
-  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortLostPrefix) == 1; }));
-  PlugIn();
+  if (row.stops_reading) {
+    StopReadingAndFillTheLine();
+  } else {
+    Pull();
+  }
+  ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(row.failure_prefix) == 1; }));
+  if (row.stops_reading) {
+    box_->ReadAgain();
+  } else {
+    PlugIn();
+  }
   auto holder = std::make_unique<QSerialPort>(QString::fromStdString(box_->device()));
   ASSERT_TRUE(holder->open(QIODevice::ReadWrite));
   ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogReopenFailedPrefix) == 1; }));
-  RunForLooks(3);
+  // Two more tries at least.
+  RunForLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogReopenFailedPrefix), 1) << "said once";
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
 
   holder.reset();
   ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogPortBackPrefix) == 1; }));
-  ASSERT_TRUE(RunUntil([&] { return box_->Frames().size() >= 4; }));
-  EXPECT_EQ(box_->State().Level(7), 255);
+  ASSERT_TRUE(RunUntil([&] { return box_->State().Level(7) == 255; }));
+  EXPECT_EQ(LinesStartingWith(row.failure_prefix), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BusyTest,
+                         ::testing::Values(LineLossRow{"device pulled and put back", false,
+                                                       kLogPortLostPrefix},
+                                           LineLossRow{"interface stops reading and reads again",
+                                                       true, kLogPortStalledPrefix}),
+                         NameFromWhat());
 
 }  // namespace

@@ -415,6 +415,9 @@ class Heard final : public ConsoleObserver {
   void LineSettingsChanged(const void* origin) override {
     events.push_back("line settings" + Origin(origin));
   }
+  void LineStateChanged(LineState state) override {
+    events.push_back("line state " + std::to_string(static_cast<int>(state)));
+  }
 
   std::string Origin(const void* origin) const {
     return origin == nullptr ? "" : origin == surface ? " from surface" : " from elsewhere";
@@ -443,6 +446,31 @@ TEST(ConsoleObservers, HearEveryChangeWithItsOrigin) {
                                                     "page 1 from surface", "fader 0 ch 17 at 3",
                                                     "line settings from surface", "availability",
                                                     "page 0 from surface", "fader 0 ch 1 at 255"}));
+}
+
+// The line's state as the surface owning the port sets it: each change once, to every surface.
+TEST(ConsoleObservers, HearEachChangeOfTheLinesStateOnce) {
+  ConsoleRig rig;
+  Heard first;
+  Heard second;
+  rig.console.AddObserver(&first);
+  rig.console.AddObserver(&second);
+  EXPECT_EQ(rig.console.CurrentLineState(), LineState::kClosed);
+  for (const LineState state :
+       {LineState::kOpen, LineState::kOpen, LineState::kStalled, LineState::kReopening,
+        LineState::kReopening, LineState::kReopened, LineState::kClosed}) {
+    rig.console.SetLineState(state);
+    EXPECT_EQ(rig.console.CurrentLineState(), state);
+  }
+  const std::vector<std::string> heard = {
+      "line state " + std::to_string(static_cast<int>(LineState::kOpen)),
+      "line state " + std::to_string(static_cast<int>(LineState::kStalled)),
+      "line state " + std::to_string(static_cast<int>(LineState::kReopening)),
+      "line state " + std::to_string(static_cast<int>(LineState::kReopened)),
+      "line state " + std::to_string(static_cast<int>(LineState::kClosed))};
+  EXPECT_EQ(first.events, heard);
+  EXPECT_EQ(second.events, heard);
+  EXPECT_TRUE(rig.trail.empty()) << "a state change sends nothing";
 }
 
 TEST(ConsoleObservers, HearAMoveBeforeItsFrame) {

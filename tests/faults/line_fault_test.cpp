@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -157,8 +158,13 @@ TEST_F(LineFaultTest, FarEndThatStopsReadingIsGivenUpOnce) {
       << "the lamp stays lit";
   const QStringList lines = LogLines();
   ASSERT_GE(lines.size(), 2);
-  EXPECT_EQ(lines.last(), stalled);
-  EXPECT_EQ(lines.count(stalled), 1);
+  // The frames logged as sent that the line never took are owned up to, in the same line.
+  const QRegularExpression stalled_line(QRegularExpression::escape(stalled) +
+                                        QStringLiteral("（至少最后 ([1-9][0-9]*) 帧未发出）"));
+  const QRegularExpressionMatch match = stalled_line.match(lines.last());
+  ASSERT_TRUE(match.hasMatch()) << lines.last().toStdString();
+  const int not_sent = match.captured(1).toInt();
+  EXPECT_EQ(lines.filter(stalled).size(), 1);
   const int sent = static_cast<int>(lines.size()) - 2;  // after the open, before the stall
   ASSERT_LT(sent, kOperations) << "every frame was logged as sent";
   Bytes logged;
@@ -183,9 +189,14 @@ TEST_F(LineFaultTest, FarEndThatStopsReadingIsGivenUpOnce) {
   recorder_.Resume();
   QTest::qWait(200);
   const Bytes arrived = recorder_.AllBytes();
-  EXPECT_LE(arrived.size(), logged.size());
+  ASSERT_LE(not_sent, sent);
+  std::size_t left_whole = 0;  // the bytes of the frames not owned up to
+  for (int n = 0; n < sent - not_sent; ++n) left_whole += OperationNumber(n).Frame().size();
+  EXPECT_LE(arrived.size(), left_whole) << "a frame said not to have left arrived";
   EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), logged.begin()))
       << "what arrived is not the start of what was logged";
+  std::printf("%zu of %zu bytes arrived, %zu left whole as far as the console knew\n",
+              arrived.size(), logged.size(), left_whole);
   std::printf(
       "%d frames logged as sent before the line was given up; longest handler call "
       "%.0f ms with a store\n",
@@ -204,14 +215,25 @@ TEST_F(LineFaultTest, FarEndVanishingWithFramesQueuedLeavesTheWindowAnswering) {
 
   bool timer_fired = false;
   QTimer::singleShot(50, [&] { timer_fired = true; });
+  const int lines_before_gone = LogLineCount();
   ExpectNeverBlocked(Run(500, 100));
+  // Logged as sent once the device had gone, before the link saw it go: none of them arrived.
+  const int logged_after_gone = LogLineCount() - lines_before_gone;
   // Only a hang runs out the time.
   EXPECT_TRUE(QTest::qWaitFor([&] { return timer_fired; }, 10000)) << "the event loop is stuck";
   ASSERT_TRUE(QTest::qWaitFor([&] { return form_->ImageOn->isHidden(); }, 10000))
       << "the lamp stays lit";
   const int lines = LogLineCount();
-  EXPECT_EQ(LastLogLine(),
-            QString::fromUtf8(kLogPortLostPrefix) + QString::fromStdString(line_.path()));
+  // Those the link still held are owned up to in the same line.
+  const QString lost = QString::fromUtf8(kLogPortLostPrefix) + QString::fromStdString(line_.path());
+  const QRegularExpressionMatch match =
+      QRegularExpression(QRegularExpression::escape(lost) +
+                         QStringLiteral("(?:（至少最后 ([1-9][0-9]*) 帧未发出）)?"))
+          .match(LastLogLine(), 0, QRegularExpression::NormalMatch,
+                 QRegularExpression::AnchorAtOffsetMatchOption);
+  ASSERT_TRUE(match.hasMatch() && match.capturedLength() == LastLogLine().size())
+      << LastLogLine().toStdString();
+  EXPECT_LE(match.captured(1).toInt(), logged_after_gone);
   ExpectNeverBlocked(Run(600, 100));
   EXPECT_EQ(LogLineCount(), lines) << "a line for a dropped frame";
   EXPECT_TRUE(IsOpen()) << "the caption stays until the operator closes";

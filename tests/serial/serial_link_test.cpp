@@ -235,14 +235,18 @@ TEST_F(SerialLinkTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
   EXPECT_FALSE(link_.Write(kChannel19At155));
 
   ASSERT_TRUE(failures.wait(10000)) << "the failure was not told";
-  EXPECT_EQ(failures.takeFirst().at(0).value<LinkFailure>().fault, LinkFault::kStalled);
+  const auto failure = failures.takeFirst().at(0).value<LinkFailure>();
+  EXPECT_EQ(failure.fault, LinkFault::kStalled);
+  // The frame the line never took was accepted, and is owned up to.
+  EXPECT_GE(failure.frames_not_sent, 1);
+  EXPECT_LE(failure.frames_not_sent, 2);
   QTest::qWait(200);
   EXPECT_EQ(failures.count(), 0) << "told more than once";
 
   recorder.Resume();
   QTest::qWait(200);
   const Bytes arrived = recorder.AllBytes();
-  EXPECT_LE(arrived.size(), 8u * static_cast<std::size_t>(accepted));
+  EXPECT_LE(arrived.size(), 8u * static_cast<std::size_t>(accepted - failure.frames_not_sent));
   const Bytes all = NumberedFrames(accepted);
   EXPECT_TRUE(std::equal(arrived.begin(), arrived.end(), all.begin()))
       << "what left is not the start of the stream";

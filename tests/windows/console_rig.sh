@@ -2,8 +2,10 @@
 # script/wine-session: Xvfb for the window, the console from the zip in the prefix's C: drive,
 # the Linux interface emulator on a pseudo-terminal mapped to COM5, and helpers. Expects
 # rig_name, windows_build, linux_build and zip, and in rig_programs the further programs the
-# run starts (the target wine_rig_programs builds the Linux ones); sets work, console_dir,
-# index (COM5's place in the console's sorted port list), wine_run, driver and title.
+# run starts (the target wine_rig_programs builds the Linux ones); with rig_com5_link=1, COM5 is
+# mapped to the emulator's link rather than its device, so that a plug pulled and put back
+# (emulator_pid, kill -USR1) is the same COM5 again. Sets work, console_dir, index (COM5's place
+# in the console's sorted port list), wine_run, driver, title and emulator_pid.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 wine_run=$root/script/wine-run
 driver=$windows_build/tests/windows/window_driver.exe
@@ -57,17 +59,20 @@ unzip -q "$zip" -d "$WINEPREFIX/drive_c"
 console_dir=$WINEPREFIX/drive_c/DMX512Lumoset
 [[ ! -e "$console_dir/Config.ini" ]] || fail "the zip holds a Config.ini"
 
-"$linux_build/tools/dmx-interface-emulator" --log >"$work/line.log" &
-pids+=($!)
+"$linux_build/tools/dmx-interface-emulator" --log --link "$work/com5" >"$work/line.log" &
+emulator_pid=$!
+pids+=($emulator_pid)
 wait_until test -s "$work/line.log" || fail "the emulator gave no device"
 pts=$(head -n 1 "$work/line.log")
-"$wine_run" reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$pts" /f >/dev/null 2>&1
+com5=$pts
+[[ "${rig_com5_link:-0}" == 1 ]] && com5=$work/com5
+"$wine_run" reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$com5" /f >/dev/null 2>&1
 "$wine_run" wineserver -w
 ports=$("$wine_run" reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' 2>/dev/null |
   awk '/REG_SZ/ { print $NF }' | tr -d '\r' | sort -f)
 index=$(grep -nx COM5 <<<"$ports" | cut -d: -f1) || fail "COM5 is not listed: $ports"
 index=$((index - 1))
-echo "$rig_name: COM5 = $pts, index $index of: $(echo $ports)"
+echo "$rig_name: COM5 = $com5 ($pts), index $index of: $(echo $ports)"
 
 
 # Config.ini beside the exe selecting COM5 at 9600 baud (电脑串口, 波特率, in GBK), with any

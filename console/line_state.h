@@ -1,0 +1,18 @@
+#pragma once
+// What the serial line to the box is doing, as every surface shows it. The window, which owns
+// the port, sets it on the console; every surface hears each change through ConsoleObserver.
+
+enum class LineState {
+  kClosed,     // never opened, or closed by the operator
+  kOpen,       // opened by the operator
+  kLost,       // the device went away while open
+  kStalled,    // the line stopped taking bytes while frames waited
+  kFailed,     // writes or reads kept failing
+  kReopening,  // lost, stalled or failed, and being reopened by the console itself
+  kReopened,   // reopened by the console itself; frames reach the box again
+};
+
+// Whether frames handed to the line now reach the box.
+constexpr bool CarriesFrames(LineState state) {
+  return state == LineState::kOpen || state == LineState::kReopened;
+}
