@@ -20,3 +20,11 @@ void MoveCoalescer::Drain(ChannelConsole& console) {
   const std::vector<Move> moves = std::exchange(pending_, {});
   for (const Move& move : moves) console.MoveChannel(move.channel, move.position, move.origin);
 }
+
+bool MoveCoalescer::DrainOne(ChannelConsole& console) {
+  if (pending_.empty()) return false;
+  const Move move = pending_.front();
+  pending_.erase(pending_.begin());
+  console.MoveChannel(move.channel, move.position, move.origin);
+  return !pending_.empty();
+}

@@ -17,6 +17,9 @@ class MoveCoalescer {
   // first arrived; a channel no longer on the page shown is dropped. Moves submitted while it
   // runs wait for the next drain.
   void Drain(ChannelConsole& console);
+  // Applies only the move that waited longest (as Drain does); true when more wait. A surface
+  // that runs one a pass of its event loop lets the window's own events in between.
+  bool DrainOne(ChannelConsole& console);
   bool Empty() const { return pending_.empty(); }
 
  private:
