@@ -191,8 +191,7 @@ int main(int argc, char** argv) {
     const long before_rss_kib = ResidentKib("VmRSS");
     RemoteWindow remote(form, /*on_for_this_run=*/true);
     if (!remote.Server().IsRunning()) throw std::runtime_error("the remote did not start");
-    const QString key = QString::fromStdString(
-        form.IniFile->ReadString(remote_keys::kRemote, remote_keys::kAccessKey).value_or(""));
+    const QString key = remote.Server().AddressWithKey().section(QLatin1Char('#'), 1);
     QCoreApplication::processEvents();
     const long started_kib = ResidentKib("RssAnon");
     PhoneSwarm phones(port, key);

@@ -18,6 +18,7 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "app/remote_window.h"
+#include "remote/access_key_file.h"
 #include "remote/remote_server.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/free_port.h"
@@ -59,7 +60,11 @@ class RemoteSurfaceTest : public ConsoleTest {
     remote_ = std::make_unique<RemoteWindow>(*form_, on_for_this_run);
   }
   void TearDown() override { remote_.reset(); }
-  std::string Key() const { return StoredText(kRemote, "访问密钥").value_or(""); }
+  // The key as stored: in the user's key file, never in Config.ini.
+  std::string Key() const {
+    EXPECT_EQ(StoredText(kRemote, "访问密钥").value_or(""), "");
+    return AccessKeyFile::ForThisUser().Read();
+  }
 
   int port_ = FreePort();
   std::unique_ptr<RemoteWindow> remote_;
