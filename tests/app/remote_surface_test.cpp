@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWebSocket>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,27 @@ TEST_F(RemoteSurfaceTest, AThumbsBurstCoalescesAndItsLastPositionArrives) {
   // Each frame is paced: a hundred of them would hold the line for a second.
   EXPECT_LT(frames.size(), 100u);
   EXPECT_EQ(StoredChannel(1), 101);
+}
+
+// The PC's own moves never queue behind the phones': while phone moves wait on many channels, a
+// mouse move goes to the line after the phone move under way, not after all of them.
+TEST_F(RemoteSurfaceTest, APcMoveGoesBeforeThePhoneMovesThatWait) {
+  Store(kRemote, "端口", port_);
+  StartWithRemote(true);
+  Phone phone(port_);
+  ASSERT_TRUE(phone.Connect(Key()));
+  for (int channel = 1; channel <= 15; ++channel) {
+    phone.Send("move " + std::to_string(channel) + " 100");
+  }
+  // The operator moves fader 16 as soon as the first phone move has reached its fader.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[0]->Position() == 100; }, kWatchdogMs));
+  form_->Faders[15]->SetPosition(7);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[14]->Position() == 100; }, kWatchdogMs));
+  const std::vector<Bytes> frames = RawFrames(AwaitFrames(16));
+  const auto pc = std::find(frames.begin(), frames.end(), SetChannel(16, 255 - 7));
+  ASSERT_NE(pc, frames.end());
+  EXPECT_LE(pc - frames.begin(), 2) << "the PC's frame waited for the phones'";
+  EXPECT_EQ(frames.back(), SetChannel(15, 155));
 }
 
 TEST_F(RemoteSurfaceTest, TheWindowsChoicesAreStoredAndANewKeyReplacesTheOld) {

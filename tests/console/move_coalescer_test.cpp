@@ -58,4 +58,23 @@ TEST(MoveCoalescer, MoveSubmittedDuringADrainWaitsForTheNext) {
   EXPECT_EQ(rig.trail.back(), "0 store 2=0");
 }
 
+// One move at a time, the longest waiting first; a channel moved again meanwhile keeps its
+// place and takes its latest position.
+TEST(MoveCoalescer, DrainOneAppliesTheMoveThatWaitedLongest) {
+  ConsoleRig rig;
+  rig.console.Restore({.mark_after_break_index = -1});
+  rig.Restart();
+  MoveCoalescer moves;
+  moves.Submit(2, 20, nullptr);
+  moves.Submit(1, 10, nullptr);
+  moves.Submit(2, 21, nullptr);
+
+  EXPECT_TRUE(moves.DrainOne(rig.console));
+  EXPECT_EQ(rig.trail.back(), "0 store 2=21");
+  EXPECT_FALSE(moves.DrainOne(rig.console));
+  EXPECT_EQ(rig.trail.back(), "0 store 1=10");
+  EXPECT_FALSE(moves.DrainOne(rig.console)) << "nothing waits";
+  EXPECT_EQ(rig.trail.size(), 4u);
+}
+
 }  // namespace
