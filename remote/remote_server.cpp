@@ -84,6 +84,16 @@ struct RemoteServer::Upgrade {
   quint16 peer_port = 0;
 };
 
+// A WebSocket the server closed, kept until its close frame has gone (the page tells the
+// operator why) or its time is up.
+struct RemoteServer::Closing {
+  std::unique_ptr<QWebSocket> socket;
+  QPointer<RemoteSocket> connection;
+  QHostAddress peer;
+  qint64 deadline = 0;
+  bool gone = false;
+};
+
 struct RemoteServer::Phone {
   std::unique_ptr<QWebSocket> socket;
   QPointer<RemoteSocket> connection;
@@ -152,6 +162,7 @@ void RemoteServer::Stop() {
     if (phone->has_key) emit PhoneLeft(phone->address);
   }
   phones_.clear();
+  closing_.clear();
   for (const auto& connection : connections_) {
     if (connection->gone) continue;
     disconnect(connection->socket, nullptr, this, nullptr);
@@ -197,6 +208,7 @@ int RemoteServer::ConnectionCount() const {
   for (const auto& connection : connections_) count += connection->gone ? 0 : 1;
   for (const Upgrade& upgrade : upgrades_) count += upgrade.socket ? 1 : 0;
   for (const auto& phone : phones_) count += phone->gone ? 0 : 1;
+  for (const auto& closing : closing_) count += closing->gone ? 0 : 1;
   return count;
 }
 
@@ -208,6 +220,9 @@ int RemoteServer::PeerConnections(const QHostAddress& peer) const {
   count += KeylessSockets(peer);
   for (const auto& phone : phones_) {
     count += !phone->gone && phone->has_key && SamePeer(phone->peer, peer) ? 1 : 0;
+  }
+  for (const auto& closing : closing_) {
+    count += !closing->gone && SamePeer(closing->peer, peer) ? 1 : 0;
   }
   return count;
 }
@@ -331,6 +346,7 @@ void RemoteServer::Sweep() {
   std::erase_if(connections_, [](const auto& connection) { return connection->gone; });
   std::erase_if(upgrades_, [](const Upgrade& upgrade) { return upgrade.socket.isNull(); });
   std::erase_if(phones_, [](const auto& phone) { return phone->gone; });
+  std::erase_if(closing_, [](const auto& closing) { return closing->gone; });
 }
 
 // Host names of this server: 127.0.0.1 and localhost, and with the local network this
@@ -509,18 +525,44 @@ void RemoteServer::Close(Phone* phone, quint16 code, const QString& reason) {
   if (phone->gone) return;
   QWebSocket* socket = phone->socket.get();
   disconnect(socket, nullptr, this, nullptr);
+  if (phone->connection) disconnect(phone->connection.data(), nullptr, this, nullptr);
+  auto closing = std::make_unique<Closing>();
+  closing->peer = phone->peer;
+  closing->deadline = Now() + limits_.request_timeout_ms;
+  closing->socket = std::move(phone->socket);
+  closing->connection = phone->connection;
+  Closing* raw = closing.get();
+  closing_.push_back(std::move(closing));
+  connect(socket, &QWebSocket::disconnected, this, [this, raw] { EndClosing(raw); });
+  // Done once the close frame has left: the peer's answer is not waited for.
+  if (raw->connection) {
+    connect(raw->connection.data(), &QIODevice::bytesWritten, this, [this, raw] {
+      if (raw->connection && raw->connection->bytesToWrite() == 0) EndClosing(raw);
+    });
+  }
   socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
   Remove(phone);
+}
+
+void RemoteServer::EndClosing(Closing* closing) {
+  if (closing->gone) return;
+  closing->gone = true;
+  disconnect(closing->socket.get(), nullptr, this, nullptr);
+  if (closing->connection) disconnect(closing->connection.data(), nullptr, this, nullptr);
+  closing->socket.release()->deleteLater();
+  ScheduleSweep();
 }
 
 // Marked now, erased by Sweep: a loop over the phones may be what brought us here.
 void RemoteServer::Remove(Phone* phone) {
   if (phone->gone) return;
   phone->gone = true;
-  disconnect(phone->socket.get(), nullptr, this, nullptr);
   if (phone->connection) disconnect(phone->connection.data(), nullptr, this, nullptr);
-  // Its signal may be what brought us here: the socket goes once the event loop is back.
-  phone->socket.release()->deleteLater();
+  if (phone->socket) {
+    disconnect(phone->socket.get(), nullptr, this, nullptr);
+    // Its signal may be what brought us here: the socket goes once the event loop is back.
+    phone->socket.release()->deleteLater();
+  }
   ScheduleSweep();
   if (phone->has_key) emit PhoneLeft(phone->address);
 }
@@ -537,6 +579,14 @@ void RemoteServer::CheckTimes() {
     } else {
       Answer(connection.get(), 408);
     }
+  }
+  for (const auto& closing : closing_) {
+    if (closing->gone) continue;
+    const bool sent = !closing->connection || closing->connection->bytesToWrite() == 0;
+    if (!sent && now <= closing->deadline) continue;
+    QWebSocket* socket = closing->socket.get();
+    EndClosing(closing.get());
+    if (!sent) socket->abort();
   }
   for (const auto& phone : phones_) {
     if (phone->gone) continue;

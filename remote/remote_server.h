@@ -102,6 +102,7 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
 
  private:
   struct Connection;
+  struct Closing;
   struct Phone;
   struct Upgrade;
   void AcceptConnections();
@@ -123,6 +124,7 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   void Refuse(Phone* phone);
   void Close(Phone* phone, quint16 code, const QString& reason);
   void Remove(Phone* phone);
+  void EndClosing(Closing* closing);
   void CheckTimes();
   void SendState(Phone* phone);
   void Broadcast(const QString& message, const void* except = nullptr);
@@ -143,6 +145,7 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   std::vector<std::unique_ptr<Connection>> connections_;
   std::vector<Upgrade> upgrades_;
   std::vector<std::unique_ptr<Phone>> phones_;
+  std::vector<std::unique_ptr<Closing>> closing_;
   bool sweep_queued_ = false;
   bool drain_queued_ = false;
   QTimer clock_;
