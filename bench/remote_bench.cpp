@@ -3,6 +3,7 @@
 // eight phones. The phones run on a thread of their own, as they would on their own devices.
 #include <QApplication>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWebSocket>
 #include <atomic>
@@ -175,6 +176,9 @@ void MeasurePcToPhones(ConsoleRig& rig, PhoneSwarm& phones, int moves) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The key file goes to a folder of this run's own, not the user's configuration.
+  QTemporaryDir user_configuration;
+  qputenv("XDG_CONFIG_HOME", user_configuration.path().toLocal8Bit());
   OffscreenArguments arguments(argv[0]);
   QApplication application(arguments.argc(), arguments.argv());
   SetUpApplication();
