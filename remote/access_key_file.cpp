@@ -1,6 +1,7 @@
 #include "remote/access_key_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -42,7 +43,7 @@ AccessKeyFile AccessKeyFile::ForThisUser() {
 std::string AccessKeyFile::Read() const {
   QFile file(QString::fromStdWString(path_.wstring()));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return KeyOf(file.read(kMaxKeyFileBytes).toStdString());
+  return KeyOf(file.read(static_cast<qint64>(kMaxKeyFileBytes)).toStdString());
 }
 
 void AccessKeyFile::Write(const std::string& key) const {

@@ -297,6 +297,8 @@ void RemoteServer::ReadRequest(Connection* connection) {
     const std::string answer = HttpAnswer(parts);
     connection->answered = true;
     connection->deadline = Now() + limits_.request_timeout_ms;
+    // A file larger than the bound still goes whole: it is the server's own answer.
+    connection->socket->AllowUnsent(static_cast<qint64>(answer.size()));
     connection->socket->write(answer.data(), static_cast<qint64>(answer.size()));
     connection->socket->disconnectFromHost();
     return;
@@ -372,7 +374,7 @@ bool RemoteServer::IsOwnHost(const QString& host, int port) const {
 bool RemoteServer::IsOwnHostHeader(const QString& host_header) const {
   const QUrl url(QStringLiteral("http://") + host_header);
   if (!url.isValid() || !url.userInfo().isEmpty() || !url.path().isEmpty() || url.hasQuery() ||
-      url.hasFragment() || url.authority() != host_header) {
+      url.hasFragment() || url.authority().compare(host_header, Qt::CaseInsensitive) != 0) {
     return false;
   }
   return IsOwnHost(url.host(), url.port(80));
@@ -571,6 +573,7 @@ void RemoteServer::CheckTimes() {
   const qint64 now = Now();
   // A listener paused by a failed accept (no descriptor left for a moment) listens again.
   if (listener_) listener_->resumeAccepting();
+  std::erase_if(upgrades_, [](const Upgrade& upgrade) { return upgrade.socket.isNull(); });
   for (const auto& connection : connections_) {
     if (connection->gone || now <= connection->deadline) continue;
     if (connection->answered) {

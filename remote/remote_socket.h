@@ -6,6 +6,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cstdint>
 
 #include "remote/control_frame_counter.h"
@@ -16,6 +17,8 @@ class RemoteSocket final : public QTcpSocket {
   explicit RemoteSocket(qint64 max_unsent, QObject* parent = nullptr);
   // Drops the connection with a reset.
   void Reset();
+  // Raises the bound to at least bytes (for one answer of the server's own).
+  void AllowUnsent(qint64 bytes) { max_unsent_ = std::max(max_unsent_, bytes); }
 
  signals:
   void ControlFramesWritten(int count);
