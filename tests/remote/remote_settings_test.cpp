@@ -2,7 +2,9 @@
 #include "remote/remote_settings.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -56,14 +58,18 @@ TEST(RemoteKeyStorageTest, TheKeyGoesToAFileOnlyItsOwnerCanReadAndNotToConfigIni
   const RemoteSettings chosen{true, false, 8080, MakeAccessKey()};
   WriteRemoteSettings(file, chosen, key_file);
   EXPECT_EQ(file.ReadString(remote_keys::kRemote, remote_keys::kAccessKey).value_or(""), "");
+#ifndef _WIN32
   struct stat status {};
   ASSERT_EQ(::stat(key_file.path().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600);
   ASSERT_EQ(::stat(key_file.path().parent_path().c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0700);
+#endif
   EXPECT_EQ(ReadRemoteSettings(file, key_file).access_key, chosen.access_key);
 }
 
+// Modes are POSIX's; on Windows the profile folder is the user's own.
+#ifndef _WIN32
 struct KeyFoundRow {
   const char* what;
   bool in_config_ini;  // an older build's key in Config.ini
@@ -111,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyFoundRow{"a key file its group can read", false, 0640},
                       KeyFoundRow{"both", true, 0644}),
     NameFromWhat());
+
+#endif
 
 TEST(AccessKeyTest, KeysAre128RandomBitsInLowerHex) {
   std::set<std::string> keys;
