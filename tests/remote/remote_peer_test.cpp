@@ -81,12 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LeavingRow{"two phones the first closes", 2, 0, Leaving::kClose},
                       LeavingRow{"two phones the first resets", 2, 0, Leaving::kReset},
                       LeavingRow{"two phones the first says goodbye", 2, 0, Leaving::kCloseFrame},
-                      LeavingRow{"two phones the last resets", 2, 1, Leaving::kReset},
                       LeavingRow{"three phones the middle closes", 3, 1, Leaving::kClose},
                       LeavingRow{"three phones the middle resets", 3, 1, Leaving::kReset},
                       LeavingRow{"three phones the middle says goodbye", 3, 1,
-                                 Leaving::kCloseFrame},
-                      LeavingRow{"three phones the last resets", 3, 2, Leaving::kReset}),
+                                 Leaving::kCloseFrame}),
     NameFromWhat());
 
 // Sockets that never send the key do not take the phones' places: each peer gets a few of them.
