@@ -27,6 +27,7 @@ namespace {
 // Larger messages are dropped by the socket before they are buffered.
 constexpr quint64 kMaxIncomingMessage = 1024;
 constexpr int kClockMs = 250;
+constexpr int kListenBacklog = 1024;
 constexpr char kSocketPath[] = "/socket";
 
 // The embedded files, the only things served.
@@ -135,6 +136,9 @@ std::optional<QString> RemoteServer::Start(const RemoteEndpoint& endpoint, const
   endpoint_ = endpoint;
   listener_ = std::make_unique<RemoteListener>(limits_.max_unsent_bytes);
   listener_->setMaxPendingConnections(limits_.max_connections);
+  // Room in the system's queue for a phone while a flood of connections waits to be refused:
+  // a connection that finds the queue full waits a second or more for its next try.
+  listener_->setListenBacklogSize(kListenBacklog);
   connect(listener_.get(), &QTcpServer::newConnection, this, &RemoteServer::AcceptConnections);
   websockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("DMX512Lumoset"),
                                                    QWebSocketServer::NonSecureMode);
