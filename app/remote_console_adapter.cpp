@@ -23,9 +23,10 @@ bool RemoteConsoleAdapter::SubmitMove(int channel, int position, const void* ori
   return moves_.Submit(channel, position, origin);
 }
 
-// A failed store ends the drain with the error box, as it ends a mouse move.
-void RemoteConsoleAdapter::DrainMoves() {
-  RunHandler(&form_, [&] { moves_.Drain(console_); });
+// A failed store ends the move with the error box, as it ends a mouse move.
+bool RemoteConsoleAdapter::DrainMoves() {
+  RunHandler(&form_, [&] { moves_.DrainOne(console_); });
+  return !moves_.Empty();
 }
 
 bool RemoteConsoleAdapter::ShowPage(int page, const void* origin) {

@@ -25,7 +25,7 @@ class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private
   bool IsPageAvailable(int page) const override;
   bool IsPortOpen() const override;
   bool SubmitMove(int channel, int position, const void* origin) override;
-  void DrainMoves() override;
+  bool DrainMoves() override;
   bool ShowPage(int page, const void* origin) override;
   void ClearAll(const void* origin) override;
   void SetObserver(RemoteConsoleObserver* observer) override;

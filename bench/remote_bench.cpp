@@ -3,6 +3,7 @@
 // eight phones. The phones run on a thread of their own, as they would on their own devices.
 #include <QApplication>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWebSocket>
 #include <atomic>
@@ -175,6 +176,9 @@ void MeasurePcToPhones(ConsoleRig& rig, PhoneSwarm& phones, int moves) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The key file goes to a folder of this run's own, not the user's configuration.
+  QTemporaryDir user_configuration;
+  qputenv("XDG_CONFIG_HOME", user_configuration.path().toLocal8Bit());
   OffscreenArguments arguments(argv[0]);
   QApplication application(arguments.argc(), arguments.argv());
   SetUpApplication();
@@ -191,8 +195,7 @@ int main(int argc, char** argv) {
     const long before_rss_kib = ResidentKib("VmRSS");
     RemoteWindow remote(form, /*on_for_this_run=*/true);
     if (!remote.Server().IsRunning()) throw std::runtime_error("the remote did not start");
-    const QString key = QString::fromStdString(
-        form.IniFile->ReadString(remote_keys::kRemote, remote_keys::kAccessKey).value_or(""));
+    const QString key = remote.Server().AddressWithKey().section(QLatin1Char('#'), 1);
     QCoreApplication::processEvents();
     const long started_kib = ResidentKib("RssAnon");
     PhoneSwarm phones(port, key);

@@ -1,8 +1,6 @@
 #include "console/move_coalescer.h"
 
 #include <algorithm>
-#include <exception>
-#include <utility>
 
 #include "console/channel_console.h"
 
@@ -17,18 +15,18 @@ bool MoveCoalescer::Submit(int channel, int position, const void* origin) {
   return pending_.size() == 1;
 }
 
-// The queue is emptied before anything is applied, so a failing move must not end the loop:
-// the moves after it would be lost with no frame sent. Each gets its frame; the first failure
-// is raised once, after the last.
-void MoveCoalescer::Drain(ChannelConsole& console) {
-  const std::vector<Move> moves = std::exchange(pending_, {});
-  std::exception_ptr first_failure;
-  for (const Move& move : moves) {
-    try {
-      console.MoveChannel(move.channel, move.position, move.origin);
-    } catch (...) {
-      if (!first_failure) first_failure = std::current_exception();
-    }
+bool MoveCoalescer::DrainOne(ChannelConsole& console) {
+  if (pending_.empty()) return false;
+  const Move move = pending_.front();
+  pending_.erase(pending_.begin());
+  try {
+    console.MoveChannel(move.channel, move.position, move.origin);
+  } catch (...) {
+    const bool first = !burst_failed_;
+    burst_failed_ = !pending_.empty();
+    if (first) throw;
+    return !pending_.empty();
   }
-  if (first_failure) std::rethrow_exception(first_failure);
+  if (pending_.empty()) burst_failed_ = false;
+  return !pending_.empty();
 }

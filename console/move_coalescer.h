@@ -13,11 +13,12 @@ class MoveCoalescer {
   // Keeps position as channel's latest (with the origin that asked). True when the caller must
   // schedule a Drain: nothing was waiting before.
   bool Submit(int channel, int position, const void* origin);
-  // Applies every waiting move through ChannelConsole::MoveChannel, channels in the order they
-  // first arrived; a channel no longer on the page shown is dropped. Moves submitted while it
-  // runs wait for the next drain. A move that fails (its store refused) leaves the others
-  // applied; the first failure is thrown once they all are.
-  void Drain(ChannelConsole& console);
+  // Applies the move that waited longest through ChannelConsole::MoveChannel (channels in the
+  // order they first arrived; a channel no longer on the page shown is dropped); true when more
+  // wait. A surface that runs one a pass of its event loop lets the window's own events in
+  // between. A move that fails (its store refused) leaves the others waiting; of the failures of
+  // one burst (until nothing waits) only the first is thrown, so that it is shown once.
+  bool DrainOne(ChannelConsole& console);
   bool Empty() const { return pending_.empty(); }
 
  private:
@@ -27,4 +28,5 @@ class MoveCoalescer {
     const void* origin;
   };
   std::vector<Move> pending_;
+  bool burst_failed_ = false;
 };

@@ -29,10 +29,12 @@ class RemoteConsole {
 
   // A phone's thumb sends far more positions than the line takes: each channel's latest one
   // waits until DrainMoves, which the remote runs on its event loop whenever SubmitMove says so
-  // (true: nothing was waiting). DrainMoves moves each channel as the mouse does (pacing, the
-  // frame, the log line, the stored position); a channel no longer on the page shown is left.
+  // (true: nothing was waiting). DrainMoves moves the channel that waited longest as the mouse
+  // does (pacing, the frame, the log line, the stored position; a channel no longer on the page
+  // shown is left) and says whether more wait: the remote runs it again once the event loop
+  // has had its turn, so that the PC's own moves never queue behind the phones'.
   virtual bool SubmitMove(int channel, int position, const void* origin) = 0;
-  virtual void DrainMoves() = 0;
+  virtual bool DrainMoves() = 0;
   // False when the channel count does not allow the page (nothing happens then).
   virtual bool ShowPage(int page, const void* origin) = 0;
   virtual void ClearAll(const void* origin) = 0;

@@ -1,20 +1,23 @@
 #include "remote/remote_server.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QHttpServerResponse>
+#include <QHostInfo>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QUrl>
 #include <QWebSocket>
+#include <QWebSocketServer>
 #include <algorithm>
+#include <string_view>
 #include <variant>
 
 #include "remote/access_key.h"
+#include "remote/http_answer.h"
+#include "remote/http_request.h"
+#include "remote/remote_clock.h"
 #include "remote/remote_message.h"
+#include "remote/remote_socket.h"
 
 // The page's files live in this library's resources; a static library has to ask for them.
 static void InitialiseRemotePage() { Q_INIT_RESOURCE(remote_page); }
@@ -25,6 +28,8 @@ namespace {
 constexpr quint64 kMaxIncomingMessage = 1024;
 constexpr int kClockMs = 250;
 constexpr qsizetype kMaxUserAgent = 256;
+constexpr int kListenBacklog = 1024;
+constexpr char kSocketPath[] = "/socket";
 
 // The embedded files, the only things served.
 struct PageFile {
@@ -41,6 +46,11 @@ constexpr PageFile kPageFiles[] = {
 QByteArray ReadResource(const char* name) {
   QFile file(QString::fromLatin1(name));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The same machine whatever form its IPv4 address takes (::ffff:127.0.0.1 too).
+bool SamePeer(const QHostAddress& a, const QHostAddress& b) {
+  return a.isEqual(b, QHostAddress::TolerantConversion);
 }
 
 }  // namespace
@@ -61,23 +71,58 @@ QStringList RemoteServer::LocalNetworkAddresses() {
   return addresses;
 }
 
+// An HTTP connection until its answer has left or its upgrade was handed over.
+struct RemoteServer::Connection {
+  RemoteSocket* socket = nullptr;  // owned; deleted once the event loop is back
+  QHostAddress peer;
+  qint64 deadline = 0;
+  bool answered = false;
+  bool gone = false;
+};
+
+// A connection handed to the WebSocket server whose handshake has not finished.
+struct RemoteServer::Upgrade {
+  QPointer<RemoteSocket> socket;
+  QHostAddress peer;
+  quint16 peer_port = 0;
+};
+
+// A WebSocket the server closed, kept until its close frame has gone (the page tells the
+// operator why) or its time is up.
+struct RemoteServer::Closing {
+  std::unique_ptr<QWebSocket> socket;
+  QPointer<RemoteSocket> connection;
+  QHostAddress peer;
+  qint64 deadline = 0;
+  bool gone = false;
+};
+
 struct RemoteServer::Phone {
   std::unique_ptr<QWebSocket> socket;
+  QPointer<RemoteSocket> connection;
+  QHostAddress peer;
   QString address;
   quint16 port = 0;
   QString user_agent;
-  QDateTime connected_at;
+  QDateTime connected_on;  // shown to the operator
   bool has_key = false;
-  QElapsedTimer since_connected;
-  QElapsedTimer since_message;
-  QElapsedTimer this_second;
-  int messages_this_second = 0;
+  bool gone = false;
+  qint64 connected_at = 0;
+  qint64 last_message_at = 0;
+  double allowance = 0;  // messages it may still send (a token bucket)
+  qint64 allowance_at = 0;
   int refusals = 0;
 };
 
-RemoteServer::RemoteServer(RemoteConsole& console, RemoteLimits limits, QObject* parent)
+RemoteServer::RemoteServer(RemoteConsole& console, RemoteLimits limits, const RemoteClock* clock,
+                           QObject* parent)
     : QObject(parent), console_(console), limits_(limits) {
   InitialiseRemotePage();
+  if (clock == nullptr) {
+    own_clock_ = std::make_unique<SteadyRemoteClock>();
+    clock = own_clock_.get();
+  }
+  time_ = clock;
   clock_.setInterval(kClockMs);
   connect(&clock_, &QTimer::timeout, this, &RemoteServer::CheckTimes);
   console_.SetObserver(this);
@@ -88,54 +133,71 @@ RemoteServer::~RemoteServer() {
   Stop(QWebSocketProtocol::CloseCodeGoingAway);
 }
 
+qint64 RemoteServer::Now() const { return time_->NowMs(); }
+
 std::optional<QString> RemoteServer::Start(const RemoteEndpoint& endpoint, const std::string& key) {
   Stop(kCloseRestart);
   key_ = key;
   endpoint_ = endpoint;
-  http_ = std::make_unique<QHttpServer>();
-  for (const PageFile& file : kPageFiles) {
-    const QByteArray body = ReadResource(file.resource);
-    const QByteArray mime_type(file.mime_type);
-    http_->route(QString::fromLatin1(file.path), QHttpServerRequest::Method::Get,
-                 [body, mime_type] { return QHttpServerResponse(mime_type, body); });
-  }
-  // A route for the socket's path that answers nothing: only then does the server hand the
-  // upgrade on.
-  http_->route(QStringLiteral("/socket"), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
-  http_->afterRequest([](QHttpServerResponse&& response) {
-    response.setHeader("Cache-Control", "no-store");
-    response.setHeader("X-Content-Type-Options", "nosniff");
-    response.setHeader("Referrer-Policy", "no-referrer");
-    response.setHeader("Content-Security-Policy",
-                       "default-src 'none'; script-src 'self'; style-src 'self'; "
-                       "connect-src 'self'; img-src 'self'; frame-ancestors 'none'");
-    return std::move(response);
-  });
-  connect(http_.get(), &QHttpServer::newWebSocketConnection, this, &RemoteServer::AcceptWebSockets);
+  listener_ = std::make_unique<RemoteListener>(limits_.max_unsent_bytes);
+  listener_->setMaxPendingConnections(limits_.max_connections);
+  // Room in the system's queue for a phone while a flood of connections waits to be refused:
+  // a connection that finds the queue full waits a second or more for its next try.
+  listener_->setListenBacklogSize(kListenBacklog);
+  connect(listener_.get(), &QTcpServer::newConnection, this, &RemoteServer::AcceptConnections);
+  websockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("DMX512Lumoset"),
+                                                   QWebSocketServer::NonSecureMode);
+  websockets_->setHandshakeTimeout(limits_.request_timeout_ms);
+  connect(websockets_.get(), &QWebSocketServer::newConnection, this,
+          &RemoteServer::AcceptWebSockets);
   const QHostAddress address = endpoint.local_network ? QHostAddress(QHostAddress::AnyIPv4)
                                                       : QHostAddress(QHostAddress::LocalHost);
-  const quint16 port = http_->listen(address, static_cast<quint16>(endpoint.port));
-  if (port == 0) {
-    http_.reset();
+  if (!listener_->listen(address, static_cast<quint16>(endpoint.port))) {
+    listener_.reset();
+    websockets_.reset();
     return QStringLiteral("远程控制无法开启︰端口 %1 已被占用或不可用").arg(endpoint.port);
   }
-  port_ = port;
+  port_ = listener_->serverPort();
   clock_.start();
   return std::nullopt;
 }
 
 void RemoteServer::Stop(quint16 code) {
   clock_.stop();
-  while (!phones_.empty()) Close(phones_.back().get(), code, QStringLiteral("stopped"));
-  http_.reset();
+  for (const auto& phone : phones_) {
+    if (phone->gone) continue;
+    disconnect(phone->socket.get(), nullptr, this, nullptr);
+    phone->socket->close(static_cast<QWebSocketProtocol::CloseCode>(code),
+                         QStringLiteral("stopped"));
+    // The close frame goes out before the socket does: the page tells the operator why.
+    if (phone->connection) {
+      disconnect(phone->connection.data(), nullptr, this, nullptr);
+      phone->connection->flush();
+    }
+    if (phone->has_key) emit PhoneLeft(phone->address);
+  }
+  phones_.clear();
+  closing_.clear();
+  for (const auto& connection : connections_) {
+    if (connection->gone) continue;
+    disconnect(connection->socket, nullptr, this, nullptr);
+    connection->socket->abort();
+    connection->socket->deleteLater();
+  }
+  connections_.clear();
+  upgrades_.clear();
+  websockets_.reset();  // with the handshakes it still had
+  listener_.reset();
   port_ = 0;
 }
 
-bool RemoteServer::IsRunning() const { return http_ != nullptr; }
+bool RemoteServer::IsRunning() const { return listener_ != nullptr; }
 
 void RemoteServer::SetKey(const std::string& key) {
   key_ = key;
-  while (!phones_.empty()) Close(phones_.back().get(), kCloseNewKey, QStringLiteral("new key"));
+  for (const auto& phone : phones_) {
+    if (!phone->gone) Close(phone.get(), kCloseNewKey, QStringLiteral("new key"));
+  }
 }
 
 QString RemoteServer::Address() const {
@@ -158,7 +220,7 @@ QString RemoteServer::AddressWithKey() const {
 QStringList RemoteServer::Phones() const {
   QStringList addresses;
   for (const auto& phone : phones_) {
-    if (phone->has_key) addresses << phone->address;
+    if (phone->has_key && !phone->gone) addresses << phone->address;
   }
   return addresses;
 }
@@ -166,53 +228,238 @@ QStringList RemoteServer::Phones() const {
 std::vector<RemotePhone> RemoteServer::PhoneDetails() const {
   std::vector<RemotePhone> details;
   for (const auto& phone : phones_) {
-    if (phone->has_key)
-      details.push_back({phone->address, phone->port, phone->user_agent, phone->connected_at});
+    if (phone->has_key && !phone->gone)
+      details.push_back({phone->address, phone->port, phone->user_agent, phone->connected_on});
   }
   return details;
+}
+
+int RemoteServer::ConnectionCount() const {
+  int count = 0;
+  for (const auto& connection : connections_) count += connection->gone ? 0 : 1;
+  for (const Upgrade& upgrade : upgrades_) count += upgrade.socket ? 1 : 0;
+  for (const auto& phone : phones_) count += phone->gone ? 0 : 1;
+  for (const auto& closing : closing_) count += closing->gone ? 0 : 1;
+  return count;
+}
+
+int RemoteServer::PeerConnections(const QHostAddress& peer) const {
+  int count = 0;
+  for (const auto& connection : connections_) {
+    count += !connection->gone && SamePeer(connection->peer, peer) ? 1 : 0;
+  }
+  count += KeylessSockets(peer);
+  for (const auto& phone : phones_) {
+    count += !phone->gone && phone->has_key && SamePeer(phone->peer, peer) ? 1 : 0;
+  }
+  for (const auto& closing : closing_) {
+    count += !closing->gone && SamePeer(closing->peer, peer) ? 1 : 0;
+  }
+  return count;
+}
+
+int RemoteServer::KeylessSockets(const QHostAddress& peer) const {
+  int count = 0;
+  for (const Upgrade& upgrade : upgrades_) {
+    count += upgrade.socket && SamePeer(upgrade.peer, peer) ? 1 : 0;
+  }
+  for (const auto& phone : phones_) {
+    count += !phone->gone && !phone->has_key && SamePeer(phone->peer, peer) ? 1 : 0;
+  }
+  return count;
+}
+
+int RemoteServer::PhonesWithKey() const {
+  return static_cast<int>(std::count_if(phones_.begin(), phones_.end(), [](const auto& phone) {
+    return phone->has_key && !phone->gone;
+  }));
+}
+
+void RemoteServer::AcceptConnections() {
+  while (listener_ && listener_->hasPendingConnections()) {
+    auto* socket = static_cast<RemoteSocket*>(listener_->nextPendingConnection());
+    socket->setParent(nullptr);
+    const QHostAddress peer = socket->peerAddress();
+    // Past a cap the connection is closed at once: it never waits in the queue for a place.
+    if (ConnectionCount() >= limits_.max_connections ||
+        PeerConnections(peer) >= limits_.max_connections_per_peer) {
+      ++refused_;
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->socket = socket;
+    connection->peer = peer;
+    connection->deadline = Now() + limits_.request_timeout_ms;
+    Connection* raw = connection.get();
+    connections_.push_back(std::move(connection));
+    connect(socket, &QIODevice::readyRead, this, [this, raw] { ReadRequest(raw); });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, raw] { DropConnection(raw); });
+    if (socket->bytesAvailable() > 0) ReadRequest(raw);
+  }
+}
+
+// The head is only looked at, not taken: an upgrade hands it on unread.
+void RemoteServer::ReadRequest(Connection* connection) {
+  if (connection->gone || connection->answered) return;
+  const QByteArray received =
+      connection->socket->peek(static_cast<qint64>(http_request::kMaxHeadBytes));
+  const HttpHead head = ParseHttpHead(
+      std::string_view(received.constData(), static_cast<std::size_t>(received.size())));
+  if (head.state == HttpHead::State::kIncomplete) return;
+  if (head.state == HttpHead::State::kRefused) return Answer(connection, head.status);
+  const bool head_only = head.method == "HEAD";
+  if (head.method != "GET" && !head_only) return Answer(connection, 405, "Allow: GET, HEAD\r\n");
+  if (head.has_body) return Answer(connection, 413);
+  if (!head.has_host) return Answer(connection, 400);
+  if (!IsOwnHostHeader(QString::fromStdString(head.host))) return Answer(connection, 421);
+  if (head.target == kSocketPath) {
+    if (head.websocket_upgrade && !head_only) return HandOver(connection);
+    return Answer(connection, 426, "Upgrade: websocket\r\n");
+  }
+  for (const PageFile& file : kPageFiles) {
+    if (head.target != file.path) continue;
+    const QByteArray body = ReadResource(file.resource);
+    HttpAnswerParts parts;
+    parts.content_type = file.mime_type;
+    parts.body = std::string_view(body.constData(), static_cast<std::size_t>(body.size()));
+    parts.head_only = head_only;
+    const std::string answer = HttpAnswer(parts);
+    connection->answered = true;
+    connection->deadline = Now() + limits_.request_timeout_ms;
+    // A file larger than the bound still goes whole: it is the server's own answer.
+    connection->socket->AllowUnsent(static_cast<qint64>(answer.size()));
+    connection->socket->write(answer.data(), static_cast<qint64>(answer.size()));
+    connection->socket->disconnectFromHost();
+    return;
+  }
+  Answer(connection, 404);
+}
+
+// One request a connection: it is answered and closed, and nothing more is read from it.
+void RemoteServer::Answer(Connection* connection, int status, const QByteArray& extra_headers) {
+  if (status != 200) ++refused_;
+  HttpAnswerParts parts;
+  parts.status = status;
+  parts.extra_headers =
+      std::string_view(extra_headers.constData(), static_cast<std::size_t>(extra_headers.size()));
+  const std::string answer = HttpAnswer(parts);
+  connection->answered = true;
+  connection->deadline = Now() + limits_.request_timeout_ms;
+  connection->socket->write(answer.data(), static_cast<qint64>(answer.size()));
+  connection->socket->disconnectFromHost();
+}
+
+void RemoteServer::HandOver(Connection* connection) {
+  RemoteSocket* socket = connection->socket;
+  disconnect(socket, nullptr, this, nullptr);
+  connection->gone = true;
+  ScheduleSweep();
+  upgrades_.push_back({socket, connection->peer, socket->peerPort()});
+  websockets_->handleConnection(socket);
+}
+
+void RemoteServer::DropConnection(Connection* connection) {
+  if (connection->gone) return;
+  connection->gone = true;
+  disconnect(connection->socket, nullptr, this, nullptr);
+  connection->socket->deleteLater();
+  ScheduleSweep();
+}
+
+void RemoteServer::ScheduleSweep() {
+  if (sweep_queued_) return;
+  sweep_queued_ = true;
+  QMetaObject::invokeMethod(this, &RemoteServer::Sweep, Qt::QueuedConnection);
+}
+
+void RemoteServer::Sweep() {
+  sweep_queued_ = false;
+  std::erase_if(connections_, [](const auto& connection) { return connection->gone; });
+  std::erase_if(upgrades_, [](const Upgrade& upgrade) { return upgrade.socket.isNull(); });
+  std::erase_if(phones_, [](const auto& phone) { return phone->gone; });
+  std::erase_if(closing_, [](const auto& closing) { return closing->gone; });
+}
+
+// Host names of this server: 127.0.0.1 and localhost, and with the local network this
+// machine's own addresses and name.
+bool RemoteServer::IsOwnHost(const QString& host, int port) const {
+  if (port != port_) return false;
+  if (host == QLatin1String("127.0.0.1") ||
+      host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+    return true;
+  }
+  if (!endpoint_.local_network) return false;
+  const QString name = QHostInfo::localHostName();
+  if (!name.isEmpty() && (host.compare(name, Qt::CaseInsensitive) == 0 ||
+                          host.compare(name + QLatin1String(".local"), Qt::CaseInsensitive) == 0)) {
+    return true;
+  }
+  const QHostAddress address(host);
+  if (address.protocol() != QAbstractSocket::IPv4Protocol) return false;
+  return QNetworkInterface::allAddresses().contains(address);
+}
+
+// "host:port", or the host alone when the port is HTTP's own.
+bool RemoteServer::IsOwnHostHeader(const QString& host_header) const {
+  const QUrl url(QStringLiteral("http://") + host_header);
+  if (!url.isValid() || !url.userInfo().isEmpty() || !url.path().isEmpty() || url.hasQuery() ||
+      url.hasFragment() || url.authority().compare(host_header, Qt::CaseInsensitive) != 0) {
+    return false;
+  }
+  return IsOwnHost(url.host(), url.port(80));
 }
 
 // Only a page this server gave out may open a socket: the browser sets Origin itself, so a page
 // from anywhere else (the internet, another host of the venue) cannot drive the lights.
 bool RemoteServer::IsOwnOrigin(const QString& origin) const {
   const QUrl url(origin);
-  if (url.scheme() != QLatin1String("http") || url.port() != port_ || !url.path().isEmpty() ||
-      url.hasQuery() || !url.userInfo().isEmpty()) {
+  if (url.scheme() != QLatin1String("http") || !url.path().isEmpty() || url.hasQuery() ||
+      !url.userInfo().isEmpty()) {
     return false;
   }
-  const QString host = url.host();
-  if (host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost")) return true;
-  if (!endpoint_.local_network) return false;
-  const QHostAddress address(host);
-  if (address.protocol() != QAbstractSocket::IPv4Protocol) return false;
-  return QNetworkInterface::allAddresses().contains(address);
+  return IsOwnHost(url.host(), url.port(80));
 }
 
 void RemoteServer::AcceptWebSockets() {
-  while (http_ && http_->hasPendingWebSocketConnections()) {
-    std::unique_ptr<QWebSocket> socket = http_->nextPendingWebSocketConnection();
+  while (websockets_ && websockets_->hasPendingConnections()) {
+    std::unique_ptr<QWebSocket> socket(websockets_->nextPendingConnection());
     if (!socket) continue;
     socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessage);
     socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessage);
     auto phone = std::make_unique<Phone>();
-    phone->address = socket->peerAddress().toString();
+    phone->peer = socket->peerAddress();
+    phone->address = phone->peer.toString();
     phone->port = socket->peerPort();
     phone->user_agent =
         QString::fromLatin1(socket->request().rawHeader("User-Agent").left(kMaxUserAgent));
-    phone->connected_at = QDateTime::currentDateTime();
+    phone->connected_on = QDateTime::currentDateTime();
+    const auto upgrade =
+        std::find_if(upgrades_.begin(), upgrades_.end(), [&](const Upgrade& entry) {
+          return entry.socket && entry.peer_port == socket->peerPort() &&
+                 SamePeer(entry.peer, phone->peer);
+        });
+    if (upgrade != upgrades_.end()) {
+      phone->connection = upgrade->socket;
+      upgrades_.erase(upgrade);
+    }
     phone->socket = std::move(socket);
-    phone->since_connected.start();
-    phone->since_message.start();
-    phone->this_second.start();
+    phone->connected_at = phone->last_message_at = phone->allowance_at = Now();
+    phone->allowance =
+        static_cast<double>(limits_.max_messages_per_second) * limits_.rate_burst_seconds;
     Phone* raw = phone.get();
-    phones_.push_back(std::move(phone));
     QWebSocket* ws = raw->socket.get();
+    // Counted as keyless before its own place is added.
+    const int keyless = KeylessSockets(raw->peer);
+    phones_.push_back(std::move(phone));
     if (!IsOwnOrigin(ws->origin())) {
       ++refused_;
       Close(raw, kCloseForeignOrigin, QStringLiteral("origin"));
       continue;
     }
-    if (static_cast<int>(phones_.size()) > limits_.max_phones) {
+    if (raw->connection.isNull() || PhonesWithKey() >= limits_.max_phones ||
+        keyless >= limits_.max_keyless_per_peer) {
       ++refused_;
       Close(raw, kCloseFull, QStringLiteral("full"));
       continue;
@@ -221,16 +468,37 @@ void RemoteServer::AcceptWebSockets() {
             [this, raw](const QString& text) { Receive(raw, text); });
     connect(ws, &QWebSocket::binaryMessageReceived, this, [this, raw] { Refuse(raw); });
     connect(ws, &QWebSocket::disconnected, this, [this, raw] { Remove(raw); });
+    // Written from inside the socket's own reading: looked at once it is done.
+    connect(
+        raw->connection.data(), &RemoteSocket::ControlFramesWritten, this,
+        [this, raw](int count) {
+          if (!raw->gone && !WithinRate(raw, count)) {
+            ++refused_;
+            Close(raw, kCloseFlood, QStringLiteral("flood"));
+          }
+        },
+        Qt::QueuedConnection);
   }
 }
 
+// A token bucket: max_messages_per_second flow in, up to rate_burst_seconds' worth, and every
+// message and pong takes one. Messages handled late after a busy spell found the bucket filled
+// for the time they arrived over.
+bool RemoteServer::WithinRate(Phone* phone, int count) {
+  const qint64 now = Now();
+  const double rate = limits_.max_messages_per_second;
+  const double capacity = rate * limits_.rate_burst_seconds;
+  phone->allowance = std::min(
+      capacity, phone->allowance + static_cast<double>(now - phone->allowance_at) * rate / 1000.0);
+  phone->allowance_at = now;
+  phone->allowance -= count;
+  return phone->allowance >= 0;
+}
+
 void RemoteServer::Receive(Phone* phone, const QString& text) {
-  phone->since_message.restart();
-  if (phone->this_second.elapsed() >= 1000) {
-    phone->this_second.restart();
-    phone->messages_this_second = 0;
-  }
-  if (++phone->messages_this_second > limits_.max_messages_per_second) {
+  if (phone->gone) return;
+  phone->last_message_at = Now();
+  if (!WithinRate(phone, 1)) {
     ++refused_;
     Close(phone, kCloseFlood, QStringLiteral("flood"));
     return;
@@ -243,29 +511,45 @@ void RemoteServer::Receive(Phone* phone, const QString& text) {
       Close(phone, kCloseWrongKey, QStringLiteral("key"));
       return;
     }
+    if (PhonesWithKey() >= limits_.max_phones) {
+      ++refused_;
+      Close(phone, kCloseFull, QStringLiteral("full"));
+      return;
+    }
     phone->has_key = true;
     SendState(phone);
     emit PhoneConnected(phone->address);
     return;
   }
   if (const auto* move = std::get_if<MoveRequest>(&request)) {
-    if (console_.SubmitMove(move->channel, move->position, phone)) {
-      QMetaObject::invokeMethod(
-          this, [this] { console_.DrainMoves(); }, Qt::QueuedConnection);
-    }
+    if (console_.SubmitMove(move->channel, move->position, phone)) QueueDrain();
   } else if (const auto* page = std::get_if<PageRequest>(&request)) {
     if (!console_.ShowPage(page->page, phone)) {
       Refuse(phone);
-      if (IsPhone(phone)) SendState(phone);
+      if (!phone->gone) SendState(phone);
     }
   } else if (std::holds_alternative<ClearRequest>(request)) {
     console_.ClearAll(phone);
   } else if (std::holds_alternative<PingRequest>(request)) {
-    // since_message is all it is for
+    // last_message_at is all it is for
   } else {
     // A second key, or a refusal of the parser.
     Refuse(phone);
   }
+}
+
+// One waiting move a pass of the event loop: the PC's own mouse and keys, and the other
+// connections, get their turn between two paced frames of the phones.
+void RemoteServer::QueueDrain() {
+  if (drain_queued_) return;
+  drain_queued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        drain_queued_ = false;
+        if (console_.DrainMoves()) QueueDrain();
+      },
+      Qt::QueuedConnection);
 }
 
 void RemoteServer::Refuse(Phone* phone) {
@@ -275,41 +559,81 @@ void RemoteServer::Refuse(Phone* phone) {
 }
 
 void RemoteServer::Close(Phone* phone, quint16 code, const QString& reason) {
+  if (phone->gone) return;
   QWebSocket* socket = phone->socket.get();
   disconnect(socket, nullptr, this, nullptr);
+  if (phone->connection) disconnect(phone->connection.data(), nullptr, this, nullptr);
+  auto closing = std::make_unique<Closing>();
+  closing->peer = phone->peer;
+  closing->deadline = Now() + limits_.request_timeout_ms;
+  closing->socket = std::move(phone->socket);
+  closing->connection = phone->connection;
+  Closing* raw = closing.get();
+  closing_.push_back(std::move(closing));
+  connect(socket, &QWebSocket::disconnected, this, [this, raw] { EndClosing(raw); });
+  // Done once the close frame has left: the peer's answer is not waited for.
+  if (raw->connection) {
+    connect(raw->connection.data(), &QIODevice::bytesWritten, this, [this, raw] {
+      if (raw->connection && raw->connection->bytesToWrite() == 0) EndClosing(raw);
+    });
+  }
   socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
   Remove(phone);
 }
 
+void RemoteServer::EndClosing(Closing* closing) {
+  if (closing->gone) return;
+  closing->gone = true;
+  disconnect(closing->socket.get(), nullptr, this, nullptr);
+  if (closing->connection) disconnect(closing->connection.data(), nullptr, this, nullptr);
+  closing->socket.release()->deleteLater();
+  ScheduleSweep();
+}
+
+// Marked now, erased by Sweep: a loop over the phones may be what brought us here.
 void RemoteServer::Remove(Phone* phone) {
-  const auto found = std::find_if(phones_.begin(), phones_.end(),
-                                  [phone](const auto& entry) { return entry.get() == phone; });
-  if (found == phones_.end()) return;
-  std::unique_ptr<Phone> leaving = std::move(*found);
-  phones_.erase(found);
-  disconnect(leaving->socket.get(), nullptr, this, nullptr);
-  // Its signal may be what brought us here: the socket goes once the event loop is back.
-  leaving->socket.release()->deleteLater();
-  if (leaving->has_key) emit PhoneLeft(leaving->address);
+  if (phone->gone) return;
+  phone->gone = true;
+  if (phone->connection) disconnect(phone->connection.data(), nullptr, this, nullptr);
+  if (phone->socket) {
+    disconnect(phone->socket.get(), nullptr, this, nullptr);
+    // Its signal may be what brought us here: the socket goes once the event loop is back.
+    phone->socket.release()->deleteLater();
+  }
+  ScheduleSweep();
+  if (phone->has_key) emit PhoneLeft(phone->address);
 }
 
 void RemoteServer::CheckTimes() {
-  std::vector<Phone*> idle;
-  for (const auto& phone : phones_) {
-    if (phone->has_key ? phone->since_message.elapsed() > limits_.idle_timeout_ms
-                       : phone->since_connected.elapsed() > limits_.key_timeout_ms) {
-      idle.push_back(phone.get());
+  const qint64 now = Now();
+  // A listener paused by a failed accept (no descriptor left for a moment) listens again.
+  if (listener_) listener_->resumeAccepting();
+  std::erase_if(upgrades_, [](const Upgrade& upgrade) { return upgrade.socket.isNull(); });
+  for (const auto& connection : connections_) {
+    if (connection->gone || now <= connection->deadline) continue;
+    if (connection->answered) {
+      DropConnection(connection.get());
+      connection->socket->abort();
+    } else {
+      Answer(connection.get(), 408);
     }
   }
-  for (Phone* phone : idle) {
-    ++refused_;
-    Close(phone, phone->has_key ? kCloseIdle : kCloseWrongKey, QStringLiteral("idle"));
+  for (const auto& closing : closing_) {
+    if (closing->gone) continue;
+    const bool sent = !closing->connection || closing->connection->bytesToWrite() == 0;
+    if (!sent && now <= closing->deadline) continue;
+    QWebSocket* socket = closing->socket.get();
+    EndClosing(closing.get());
+    if (!sent) socket->abort();
   }
-}
-
-bool RemoteServer::IsPhone(const void* origin) const {
-  return std::any_of(phones_.begin(), phones_.end(),
-                     [origin](const auto& phone) { return phone.get() == origin; });
+  for (const auto& phone : phones_) {
+    if (phone->gone) continue;
+    if (phone->has_key ? now - phone->last_message_at > limits_.idle_timeout_ms
+                       : now - phone->connected_at > limits_.key_timeout_ms) {
+      ++refused_;
+      Close(phone.get(), phone->has_key ? kCloseIdle : kCloseWrongKey, QStringLiteral("idle"));
+    }
+  }
 }
 
 void RemoteServer::SendState(Phone* phone) {
@@ -324,13 +648,12 @@ void RemoteServer::SendState(Phone* phone) {
   phone->socket->sendTextMessage(QString::fromStdString(StateMessage(state)));
 }
 
-// Written out at once: the console tells of a move before it paces and sends it, and the phones
-// need not wait for that.
+// Only queued for writing: the event loop writes it out. A write that fails there reports the
+// phone gone, never from inside this loop.
 void RemoteServer::Broadcast(const QString& message, const void* except) {
   for (const auto& phone : phones_) {
-    if (!phone->has_key || phone.get() == except) continue;
+    if (!phone->has_key || phone->gone || phone.get() == except) continue;
     phone->socket->sendTextMessage(message);
-    phone->socket->flush();
   }
 }
 
@@ -339,10 +662,9 @@ void RemoteServer::Broadcast(const QString& message, const void* except) {
 void RemoteServer::FaderMoved(int fader_index, int channel, int position, const void* origin) {
   Broadcast(QString::fromStdString(FaderMessage(fader_index, channel, position)), origin);
   for (const auto& phone : phones_) {
-    if (phone.get() != origin || !phone->has_key) continue;
+    if (phone.get() != origin || !phone->has_key || phone->gone) continue;
     phone->socket->sendTextMessage(
         QString::fromStdString(FaderMessage(fader_index, channel, position, /*own=*/true)));
-    phone->socket->flush();
     break;
   }
 }
@@ -355,7 +677,7 @@ void RemoteServer::SendStateSoon() {
       [this] {
         state_owed_ = false;
         for (const auto& phone : phones_) {
-          if (phone->has_key) SendState(phone.get());
+          if (phone->has_key && !phone->gone) SendState(phone.get());
         }
       },
       Qt::QueuedConnection);

@@ -4,6 +4,12 @@
 // page of this server (its Origin), and must send the access key first; at most kMaxPhones at
 // once; a phone that stays silent or floods is closed. Every request is parsed with bounds and
 // checked against the console before it reaches it; what is refused is counted.
+//
+// The HTTP side is the server's own, on a plain QTcpServer: each connection carries one request
+// head of bounded size that must arrive within a deadline, any request with a body is refused,
+// and the connection closes after its answer. A WebSocket upgrade is handed, unread, to a
+// QWebSocketServer that never listens. Connections are capped in total and per peer, far below
+// the process's file limit, so that the console's own files are never starved.
 
 #include <QDateTime>
 #include <QObject>
@@ -17,8 +23,13 @@
 
 #include "remote/remote_console.h"
 
-class QHttpServer;
+class QHostAddress;
 class QWebSocket;
+class QWebSocketServer;
+class RemoteClock;
+class RemoteListener;
+class RemoteSocket;
+struct HttpHead;
 
 struct RemoteEndpoint {
   bool local_network = false;  // false: 127.0.0.1 only
@@ -33,13 +44,21 @@ struct RemotePhone {
   QDateTime connected_at;
 };
 
-// Limits of a phone's connection; tests shorten the times.
+// What one peer and all of them together can make the server hold; tests make them smaller.
 struct RemoteLimits {
-  int max_phones = 8;
+  int max_phones = 8;                 // phones that presented the key
   int key_timeout_ms = 5000;          // from connecting to a right key
   int idle_timeout_ms = 60000;        // the page pings every 15 s
-  int max_messages_per_second = 500;  // a burst after a long pacing wait stays below it
+  int max_messages_per_second = 500;  // messages and the pongs that answer pings
+  // Messages that waited while the console was busy (a pacing wait, a page switch) are handled
+  // together: they count for the time they arrived over, up to this many seconds of them.
+  int rate_burst_seconds = 3;
   int max_refusals = 50;              // refused requests before the phone is closed
+  int request_timeout_ms = 5000;      // from connecting to a whole request head, and for its answer
+  int max_connections = 64;           // of every kind together
+  int max_connections_per_peer = 24;  // a browser opens several at once
+  int max_keyless_per_peer = 4;       // WebSockets that have not sent the key yet
+  qint64 max_unsent_bytes = 65536;    // what a connection may leave unread before it is dropped
 };
 
 class RemoteServer final : public QObject, public RemoteConsoleObserver {
@@ -56,8 +75,9 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   static constexpr quint16 kCloseRemoteOff = 4002;  // the operator turned the remote off
   static constexpr quint16 kCloseRestart = 4012;    // the remote starts again, changed
 
+  // clock: nullptr for the steady clock.
   explicit RemoteServer(RemoteConsole& console, RemoteLimits limits = {},
-                        QObject* parent = nullptr);
+                        const RemoteClock* clock = nullptr, QObject* parent = nullptr);
   ~RemoteServer() override;
 
   // Starts listening (again) on endpoint with key; the error text when the port cannot be had.
@@ -85,6 +105,8 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   // the system lists them.
   static QStringList LocalNetworkAddresses();
   int RefusedCount() const { return refused_; }
+  // Open connections of every kind (HTTP, upgrading, WebSocket).
+  int ConnectionCount() const;
 
   // RemoteConsoleObserver.
   void FaderMoved(int fader_index, int channel, int position, const void* origin) override;
@@ -97,28 +119,56 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   void PhoneLeft(const QString& address);
 
  private:
+  struct Connection;
+  struct Closing;
   struct Phone;
+  struct Upgrade;
+  void AcceptConnections();
+  void ReadRequest(Connection* connection);
+  void Answer(Connection* connection, int status, const QByteArray& extra_headers = {});
+  void HandOver(Connection* connection);
+  void DropConnection(Connection* connection);
   void AcceptWebSockets();
+  bool IsOwnHost(const QString& host, int port) const;
+  bool IsOwnHostHeader(const QString& host_header) const;
   bool IsOwnOrigin(const QString& origin) const;
+  int PeerConnections(const QHostAddress& peer) const;
+  int KeylessSockets(const QHostAddress& peer) const;
+  int PhonesWithKey() const;
+  bool WithinRate(Phone* phone, int count);
+  void ScheduleSweep();
+  void Sweep();
   void Receive(Phone* phone, const QString& text);
   void Refuse(Phone* phone);
   void Close(Phone* phone, quint16 code, const QString& reason);
   void Remove(Phone* phone);
+  void EndClosing(Closing* closing);
   void CheckTimes();
   void SendState(Phone* phone);
   // Once the console is whole again: told of a page while it loads the page's positions, a
   // state now would pair the new channels with the positions of the page before.
   void SendStateSoon();
   void Broadcast(const QString& message, const void* except = nullptr);
-  bool IsPhone(const void* origin) const;
+  void QueueDrain();
+
+  qint64 Now() const;
 
   RemoteConsole& console_;
   RemoteLimits limits_;
-  std::unique_ptr<QHttpServer> http_;
+  std::unique_ptr<RemoteClock> own_clock_;
+  const RemoteClock* time_;
+  std::unique_ptr<RemoteListener> listener_;
+  std::unique_ptr<QWebSocketServer> websockets_;
   RemoteEndpoint endpoint_;
   int port_ = 0;
   std::string key_;
+  // Entries that leave are marked and erased by Sweep, once no loop walks the lists.
+  std::vector<std::unique_ptr<Connection>> connections_;
+  std::vector<Upgrade> upgrades_;
   std::vector<std::unique_ptr<Phone>> phones_;
+  std::vector<std::unique_ptr<Closing>> closing_;
+  bool sweep_queued_ = false;
+  bool drain_queued_ = false;
   QTimer clock_;
   int refused_ = 0;
   bool state_owed_ = false;

@@ -1,9 +1,14 @@
 #pragma once
 // The remote's choices in Config.ini, section [Remote]. A file without the section (one written
 // by another build) reads as "off, this PC only, port 8080, no key yet"; other builds ignore it.
+// The access key is kept apart, in the user's own key file (remote/access_key_file.h): a key
+// found in Config.ini, which every local user can read, is not taken, and storing the settings
+// blanks it there (in the one replacement of the file that keeps every other entry).
 
 #include <string>
 #include <string_view>
+
+#include "remote/access_key_file.h"
 
 class IniFile;
 
@@ -12,7 +17,7 @@ inline constexpr std::string_view kRemote = "Remote";
 inline constexpr std::string_view kEnabled = "开启";         // 0 off, 1 on
 inline constexpr std::string_view kLocalNetwork = "局域网";  // 0 this PC only, 1 the network
 inline constexpr std::string_view kPort = "端口";
-inline constexpr std::string_view kAccessKey = "访问密钥";
+inline constexpr std::string_view kAccessKey = "访问密钥";  // older builds kept the key here
 inline constexpr std::string_view kShownAddress = "手机地址";  // on the local network
 }  // namespace remote_keys
 
@@ -26,9 +31,12 @@ struct RemoteSettings {
 };
 
 // Values out of range read as their defaults.
-RemoteSettings ReadRemoteSettings(const IniFile& file);
-// One replacement of the file; throws IniWriteError.
-void WriteRemoteSettings(IniFile& file, const RemoteSettings& settings);
+RemoteSettings ReadRemoteSettings(const IniFile& file,
+                                  const AccessKeyFile& key_file = AccessKeyFile::ForThisUser());
+// The key file first (when there is a key), then one replacement of Config.ini; throws
+// IniWriteError.
+void WriteRemoteSettings(IniFile& file, const RemoteSettings& settings,
+                         const AccessKeyFile& key_file = AccessKeyFile::ForThisUser());
 
 // Which of the machine's addresses the phones are given on the local network: a dotted IPv4
 // address, or empty (none chosen, or not one) for the first the machine lists.

@@ -21,6 +21,7 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "app/remote_window.h"
+#include "remote/access_key_file.h"
 #include "remote/remote_server.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/devtools_client.h"
@@ -104,7 +105,7 @@ class RemoteBrowserTest : public ConsoleTest {
     Start();
     remote_ = std::make_unique<RemoteWindow>(*form_, /*on_for_this_run=*/true);
     ASSERT_TRUE(remote_->Server().IsRunning());
-    key_ = QString::fromStdString(StoredText(kRemote, "访问密钥").value_or(""));
+    key_ = QString::fromStdString(AccessKeyFile::ForThisUser().Read());
     ASSERT_TRUE(browser_.Started()) << browser_.Failure().toStdString();
   }
   void TearDown() override { remote_.reset(); }

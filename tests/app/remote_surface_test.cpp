@@ -30,6 +30,7 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "app/remote_window.h"
+#include "remote/access_key_file.h"
 #include "remote/remote_server.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/free_port.h"
@@ -95,7 +96,11 @@ class RemoteSurfaceTest : public ConsoleTest {
     remote_ = std::make_unique<RemoteWindow>(*form_, on_for_this_run, std::move(addresses));
   }
   void TearDown() override { remote_.reset(); }
-  std::string Key() const { return StoredText(kRemote, "访问密钥").value_or(""); }
+  // The key as stored: in the user's key file, never in Config.ini.
+  std::string Key() const {
+    EXPECT_EQ(StoredText(kRemote, "访问密钥").value_or(""), "");
+    return AccessKeyFile::ForThisUser().Read();
+  }
 
   int port_ = FreePort();
   std::unique_ptr<RemoteWindow> remote_;
@@ -202,6 +207,27 @@ TEST_F(RemoteSurfaceTest, AThumbsBurstCoalescesAndItsLastPositionArrives) {
   // Each frame is paced: a hundred of them would hold the line for a second.
   EXPECT_LT(frames.size(), 100u);
   EXPECT_EQ(StoredChannel(1), 101);
+}
+
+// The PC's own moves never queue behind the phones': while phone moves wait on many channels, a
+// mouse move goes to the line after the phone move under way, not after all of them.
+TEST_F(RemoteSurfaceTest, APcMoveGoesBeforeThePhoneMovesThatWait) {
+  Store(kRemote, "端口", port_);
+  StartWithRemote(true);
+  Phone phone(port_);
+  ASSERT_TRUE(phone.Connect(Key()));
+  for (int channel = 1; channel <= 15; ++channel) {
+    phone.Send("move " + std::to_string(channel) + " 100");
+  }
+  // The operator moves fader 16 as soon as the first phone move has reached its fader.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[0]->Position() == 100; }, kWatchdogMs));
+  form_->Faders[15]->SetPosition(7);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[14]->Position() == 100; }, kWatchdogMs));
+  const std::vector<Bytes> frames = RawFrames(AwaitFrames(16));
+  const auto pc = std::find(frames.begin(), frames.end(), SetChannel(16, 255 - 7));
+  ASSERT_NE(pc, frames.end());
+  EXPECT_LE(pc - frames.begin(), 2) << "the PC's frame waited for the phones'";
+  EXPECT_EQ(frames.back(), SetChannel(15, 155));
 }
 
 TEST_F(RemoteSurfaceTest, TheWindowsChoicesAreStoredAndANewKeyReplacesTheOld) {

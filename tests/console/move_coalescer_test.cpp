@@ -8,6 +8,11 @@
 
 namespace {
 
+// The passes a surface runs until nothing waits.
+void DrainAll(MoveCoalescer& moves, ConsoleRig& rig) {
+  while (!moves.Empty()) rig.Run([&](ChannelConsole& console) { moves.DrainOne(console); });
+}
+
 TEST(MoveCoalescer, AppliesTheLatestPositionOfEachChannelOncePerDrain) {
   ConsoleRig rig;
   rig.console.Restore({.mark_after_break_index = 0});
@@ -22,13 +27,13 @@ TEST(MoveCoalescer, AppliesTheLatestPositionOfEachChannelOncePerDrain) {
   EXPECT_FALSE(moves.Submit(40, 0, &phone)) << "not on the page shown: dropped at the drain";
   EXPECT_TRUE(rig.trail.empty()) << "nothing before the drain";
 
-  moves.Drain(rig.console);
+  DrainAll(moves, rig);
 
   EXPECT_EQ(rig.trail, (Trail{"10 frame AC 25 26 0A 00 03 F3 0D", "10 store 3=12",
                               "20 frame AC 25 26 0A 00 01 37 0D", "20 store 1=200"}));
   EXPECT_TRUE(moves.Empty());
   EXPECT_TRUE(moves.Submit(3, 12, &phone)) << "after a drain the next move asks again";
-  moves.Drain(rig.console);
+  DrainAll(moves, rig);
   EXPECT_EQ(rig.trail.size(), 4u) << "already there";
 }
 
@@ -50,16 +55,16 @@ TEST(MoveCoalescer, MoveSubmittedDuringADrainWaitsForTheNext) {
   rig.console.AddObserver(&observer);
 
   moves.Submit(1, 0, nullptr);
-  moves.Drain(rig.console);
+  moves.DrainOne(rig.console);
 
   EXPECT_TRUE(observer.asked);
   EXPECT_EQ(rig.trail.size(), 2u) << "channel 1 only";
-  moves.Drain(rig.console);
+  moves.DrainOne(rig.console);
   EXPECT_EQ(rig.trail.back(), "0 store 2=0");
 }
 
 // A read-only settings file: every move of the burst still reaches the box, and the failure is
-// raised once, after the last frame.
+// raised once, at the first; a burst after it raises its own.
 TEST(MoveCoalescer, RefusedStoreLeavesTheRestOfTheBurstSent) {
   ConsoleRig rig;
   rig.console.Restore({.mark_after_break_index = 0});
@@ -71,14 +76,37 @@ TEST(MoveCoalescer, RefusedStoreLeavesTheRestOfTheBurstSent) {
   moves.Submit(2, 0, &phone);
   moves.Submit(3, 0, &phone);
 
-  rig.Run([&](ChannelConsole& console) { moves.Drain(console); });
+  DrainAll(moves, rig);
 
   EXPECT_EQ(rig.trail,
-            (Trail{"10 frame AC 25 26 0A 00 01 FF 0D", "10 refused 1=0",
+            (Trail{"10 frame AC 25 26 0A 00 01 FF 0D", "10 refused 1=0", "10 failure refused",
                    "20 frame AC 25 26 0A 00 02 FF 0D", "20 refused 2=0",
-                   "30 frame AC 25 26 0A 00 03 FF 0D", "30 refused 3=0", "30 failure refused"}));
+                   "30 frame AC 25 26 0A 00 03 FF 0D", "30 refused 3=0"}));
   EXPECT_TRUE(moves.Empty());
   EXPECT_EQ(rig.Faders(), "page 1, raised 1=0 2=0 3=0");
+
+  moves.Submit(4, 0, &phone);
+  DrainAll(moves, rig);
+  EXPECT_EQ(rig.trail.back(), "40 failure refused");
+}
+
+// One move at a time, the longest waiting first; a channel moved again meanwhile keeps its
+// place and takes its latest position.
+TEST(MoveCoalescer, DrainOneAppliesTheMoveThatWaitedLongest) {
+  ConsoleRig rig;
+  rig.console.Restore({.mark_after_break_index = -1});
+  rig.Restart();
+  MoveCoalescer moves;
+  moves.Submit(2, 20, nullptr);
+  moves.Submit(1, 10, nullptr);
+  moves.Submit(2, 21, nullptr);
+
+  EXPECT_TRUE(moves.DrainOne(rig.console));
+  EXPECT_EQ(rig.trail.back(), "0 store 2=21");
+  EXPECT_FALSE(moves.DrainOne(rig.console));
+  EXPECT_EQ(rig.trail.back(), "0 store 1=10");
+  EXPECT_FALSE(moves.DrainOne(rig.console)) << "nothing waits";
+  EXPECT_EQ(rig.trail.size(), 4u);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QHttpServer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -20,59 +19,11 @@
 
 #include "remote/access_key.h"
 #include "remote/remote_console.h"
+#include "remote_fixture.h"
 
 namespace {
 
 constexpr int kWatchdogMs = 20000;
-
-// The console as the remote sees it, recording what it was asked.
-class RecordingConsole final : public RemoteConsole {
- public:
-  struct Move {
-    int channel;
-    int position;
-    bool operator==(const Move&) const = default;
-  };
-  int page = 0;
-  std::array<int, 16> positions{};
-  std::array<bool, 32> available{};
-  std::vector<Move> moves;
-  std::vector<std::tuple<int, int, const void*>> submitted;
-  int clears = 0;
-  RemoteConsoleObserver* observer = nullptr;
-
-  RecordingConsole() {
-    positions.fill(255);
-    available.fill(true);
-  }
-  int CurrentPage() const override { return page; }
-  int ChannelOf(int i) const override { return page * 16 + i + 1; }
-  int Position(int i) const override { return positions[i]; }
-  bool IsPageAvailable(int p) const override { return available[p]; }
-  bool IsPortOpen() const override { return true; }
-  // Every submitted move is drained at once (the console core coalesces; its own tests show it).
-  bool SubmitMove(int channel, int position, const void* origin) override {
-    submitted.push_back({channel, position, origin});
-    return submitted.size() == 1;
-  }
-  void DrainMoves() override {
-    for (const auto& [channel, position, origin] : std::exchange(submitted, {})) {
-      const int index = channel - page * 16 - 1;
-      if (index < 0 || index >= 16) continue;
-      moves.push_back({channel, position});
-      positions[index] = position;
-      if (observer) observer->FaderMoved(index, channel, position, origin);
-    }
-  }
-  bool ShowPage(int p, const void*) override {
-    if (!available[p]) return false;
-    page = p;
-    if (observer) observer->PageShown(p);
-    return true;
-  }
-  void ClearAll(const void*) override { ++clears; }
-  void SetObserver(RemoteConsoleObserver* o) override { observer = o; }
-};
 
 // A phone: a WebSocket client with the Origin its page would have.
 class Phone {
