@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <string>
 
 #include "app/console_main.h"
 #include "app/remote_window.h"
+#include "remote/access_key_file.h"
 #include "remote/remote_server.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/free_port.h"
@@ -43,7 +45,8 @@ TEST_F(RemoteNetworkTest, TheAddressAndTheQrCodeFollowTheAddressChosenForThePhon
     return QStringList{"192.168.5.20", "10.8.0.3"};
   });
   ASSERT_TRUE(remote.Server().IsRunning());
-  const QString key = QString::fromStdString(StoredText(kRemote, "访问密钥").value_or(""));
+  const QString key = QString::fromStdString(AccessKeyFile::ForThisUser().Read());
+  ASSERT_FALSE(key.isEmpty());
   const QString first = QStringLiteral("http://192.168.5.20:%1/").arg(port_);
   EXPECT_EQ(remote.RemoteAddress->text(), first + '#' + key);
   EXPECT_TRUE(LogLines().contains(QString::fromUtf8("远程控制已开启︰") + first));
@@ -62,6 +65,9 @@ int main(int argc, char** argv) {
   // Before anything starts a thread: threads started earlier stay outside the namespace.
   NetworkFailure() = EnterPrivateNetwork();
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The remote's key goes to a folder of this run's own, never the user's.
+  QTemporaryDir user_configuration;
+  qputenv("XDG_CONFIG_HOME", user_configuration.path().toLocal8Bit());
   QApplication application(argc, argv);
   SetUpApplication();
   ::testing::InitGoogleTest(&argc, argv);
