@@ -16,9 +16,6 @@ class RemoteConsoleObserver {
 
 class RemoteConsole {
  public:
-  static constexpr int kFaders = 16;
-  static constexpr int kPages = 32;
-
   virtual ~RemoteConsole() = default;
 
   virtual int CurrentPage() const = 0;
@@ -33,7 +30,8 @@ class RemoteConsole {
   // frame, the log line, the stored position); a channel no longer on the page shown is left.
   virtual bool SubmitMove(int channel, int position, const void* origin) = 0;
   virtual void DrainMoves() = 0;
-  // False when the channel count does not allow the page (nothing happens then).
+  // False when the console refuses the page: the channel count does not allow it (nothing
+  // happens then).
   virtual bool ShowPage(int page, const void* origin) = 0;
   virtual void ClearAll(const void* origin) = 0;
 
