@@ -14,9 +14,7 @@ int MidiConsoleAdapter::CurrentPage() const { return console_.CurrentPage(); }
 
 int MidiConsoleAdapter::Position(int fader_index) const { return console_.Position(fader_index); }
 
-bool MidiConsoleAdapter::IsPageAvailable(int page) const {
-  return page >= 0 && page < channel_layout::kPages && console_.IsPageAvailable(page);
-}
+bool MidiConsoleAdapter::IsPageAvailable(int page) const { return console_.IsPageAvailable(page); }
 
 // A store that fails shows the generic error box, as for a mouse move.
 void MidiConsoleAdapter::MoveFader(int fader_index, int position, const void* origin) {
@@ -25,7 +23,6 @@ void MidiConsoleAdapter::MoveFader(int fader_index, int position, const void* or
 }
 
 void MidiConsoleAdapter::ShowPage(int page, const void* origin) {
-  if (!IsPageAvailable(page)) return;
   RunHandler(&form_, [&] { console_.ShowPage(page, origin); });
 }
 

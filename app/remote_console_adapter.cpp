@@ -15,7 +15,7 @@ int RemoteConsoleAdapter::ChannelOf(int fader_index) const {
 }
 int RemoteConsoleAdapter::Position(int fader_index) const { return console_.Position(fader_index); }
 bool RemoteConsoleAdapter::IsPageAvailable(int page) const {
-  return page >= 0 && page < kPages && console_.IsPageAvailable(page);
+  return console_.IsPageAvailable(page);
 }
 bool RemoteConsoleAdapter::IsPortOpen() const { return CarriesFrames(console_.CurrentLineState()); }
 
@@ -29,10 +29,11 @@ bool RemoteConsoleAdapter::DrainMoves() {
   return !moves_.Empty();
 }
 
+// The console refuses before it does anything: a store failing on the way is a page shown.
 bool RemoteConsoleAdapter::ShowPage(int page, const void* origin) {
-  if (!IsPageAvailable(page)) return false;
-  RunHandler(&form_, [&] { console_.ShowPage(page, origin); });
-  return true;
+  bool shown = true;
+  RunHandler(&form_, [&] { shown = console_.ShowPage(page, origin); });
+  return shown;
 }
 
 void RemoteConsoleAdapter::ClearAll(const void* origin) {

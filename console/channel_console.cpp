@@ -19,7 +19,10 @@ void ChannelConsole::RemoveObserver(ConsoleObserver* observer) { std::erase(obse
 
 int ChannelConsole::Position(int fader_index) const { return positions_.at(fader_index); }
 
-bool ChannelConsole::IsPageAvailable(int page) const { return page_available_.at(page); }
+bool ChannelConsole::IsPageAvailable(int page) const {
+  return page >= 0 && page < channel_layout::kPages &&
+         page_available_[static_cast<std::size_t>(page)];
+}
 
 int ChannelConsole::PacingDelayMs() const { return ::PacingDelayMs(mark_after_break_index_); }
 
@@ -35,10 +38,8 @@ void ChannelConsole::BeginLineRestore() {
   line_restore_.emplace(
       LineRestore::Selections{channel_count_index_, break_index_, mark_after_break_index_},
       [this](int channel) {
-        const int first = ::ChannelOf(current_page_, 0);
-        if (channel >= first && channel < first + channel_layout::kFadersPerPage) {
-          return positions_[static_cast<std::size_t>(channel - first)];
-        }
+        const int fader_index = FaderShowing(current_page_, channel);
+        if (fader_index >= 0) return positions_[static_cast<std::size_t>(fader_index)];
         return store_.ReadPosition(channel);
       });
 }
@@ -98,7 +99,7 @@ void ChannelConsole::StorePosition(int channel, int position) {
 }
 
 void ChannelConsole::SetPosition(int fader_index, int position, const void* origin) {
-  position = std::clamp(position, channel_layout::kTopPosition, channel_layout::kRestPosition);
+  position = PositionInTravel(position);
   int& shown = positions_.at(fader_index);
   if (shown == position) return;
   shown = position;
@@ -114,9 +115,9 @@ void ChannelConsole::MoveFader(int fader_index, int position, const void* origin
 }
 
 bool ChannelConsole::MoveChannel(int channel, int position, const void* origin) {
-  const int first = ChannelOf(0);
-  if (channel < first || channel >= first + channel_layout::kFadersPerPage) return false;
-  SetPosition(channel - first, position, origin);
+  const int fader_index = FaderShowing(current_page_, channel);
+  if (fader_index < 0) return false;
+  SetPosition(fader_index, position, origin);
   return true;
 }
 
@@ -131,14 +132,17 @@ void ChannelConsole::LoadPage(int page) {
 }
 
 // A store that fails on the way (a read-only file) must not leave the faders half switched,
-// some sending the channels of the page before.
-void ChannelConsole::ShowPage(int page, const void* origin) {
-  if (page == current_page_ || page < 0 || page >= channel_layout::kPages) return;
+// some sending the channels of the page before. The page is set before anyone hears of it: an
+// observer asking the console then sees the page it was told of.
+bool ChannelConsole::ShowPage(int page, const void* origin) {
+  if (!IsPageAvailable(page)) return false;
+  if (page == current_page_) return true;
   DeferringStoreFailures([&] {
     current_page_ = page;
     Tell([&](ConsoleObserver& o) { o.PageShown(page, origin); });
     LoadPage(page);
   });
+  return true;
 }
 
 void ChannelConsole::ClearAll(const void* origin) {

@@ -88,8 +88,9 @@ class ChannelConsole {
   // not hold it.
   bool MoveChannel(int channel, int position, const void* origin = nullptr);
   // Shows page 0..31, unless it is shown already: the faders take its channels and, one by one,
-  // their stored positions, each followed by a pacing wait.
-  void ShowPage(int page, const void* origin = nullptr);
+  // their stored positions, each followed by a pacing wait. Whichever surface asks, a page the
+  // channel count does not allow (or none of the strip) is refused: false, and nothing done.
+  bool ShowPage(int page, const void* origin = nullptr);
   // The clear-all frame, every channel stored at rest, page 1, every fader at rest.
   void ClearAll(const void* origin = nullptr);
   // Selector indexes; -1 (no item selected) is kept but sends nothing and changes no page.
@@ -125,6 +126,7 @@ class ChannelConsole {
   const int& CurrentPageRef() const { return current_page_; }
   int Position(int fader_index) const;
   int ChannelOf(int fader_index) const { return ::ChannelOf(current_page_, fader_index); }
+  // False for a page outside the strip.
   bool IsPageAvailable(int page) const;
   int ChannelCountIndex() const { return channel_count_index_; }
   int BreakIndex() const { return break_index_; }

@@ -1,6 +1,5 @@
 #include "console/line_restore.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "console/channel_layout.h"
@@ -23,7 +22,7 @@ std::optional<Bytes> LineRestore::Next() {
   while (channel_ <= channel_layout::kChannels) {
     const int channel = channel_++;
     // A stored value out of the travel stands where a fader would put it.
-    const int level = LevelOfPosition(std::clamp(position_of_(channel), 0, 255));
+    const int level = LevelOfPosition(PositionInTravel(position_of_(channel)));
     if (level > 0) return SetChannelFrame(channel, level);
   }
   return std::nullopt;

@@ -47,11 +47,12 @@ std::string TargetKey(MappingTarget target) {
 
 std::vector<MappingTarget> AllTargets() {
   std::vector<MappingTarget> targets;
-  for (int i = 0; i < MidiMapping::kFaders; ++i)
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i)
     targets.push_back({MappingTarget::Kind::kFader, i});
   targets.push_back({MappingTarget::Kind::kPreviousPage, 0});
   targets.push_back({MappingTarget::Kind::kNextPage, 0});
-  for (int p = 0; p < MidiMapping::kPages; ++p) targets.push_back({MappingTarget::Kind::kPage, p});
+  for (int p = 0; p < channel_layout::kPages; ++p)
+    targets.push_back({MappingTarget::Kind::kPage, p});
   return targets;
 }
 

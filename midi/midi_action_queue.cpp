@@ -27,10 +27,10 @@ void MidiActionQueue::Submit(const MidiAction& action) {
       return;
     // More steps than there are pages lead no further.
     case MidiAction::Kind::kNextPage:
-      change.page_steps = std::min(change.page_steps + 1, MidiMapping::kPages);
+      change.page_steps = std::min(change.page_steps + 1, channel_layout::kPages);
       return;
     case MidiAction::Kind::kPreviousPage:
-      change.page_steps = std::max(change.page_steps - 1, -MidiMapping::kPages);
+      change.page_steps = std::max(change.page_steps - 1, -channel_layout::kPages);
       return;
     case MidiAction::Kind::kMoveFader:
       return;

@@ -25,9 +25,9 @@ ControlId ControlOfMessage(const MidiMessage& message) {
 bool MappingTarget::IsValid() const {
   switch (kind) {
     case Kind::kFader:
-      return index >= 0 && index < MidiMapping::kFaders;
+      return index >= 0 && index < channel_layout::kFadersPerPage;
     case Kind::kPage:
-      return index >= 0 && index < MidiMapping::kPages;
+      return index >= 0 && index < channel_layout::kPages;
     default:
       return index == 0;
   }
@@ -36,8 +36,8 @@ bool MappingTarget::IsValid() const {
 MidiMapping MidiMapping::Default(int channel, int first_controller) {
   MidiMapping mapping;
   const int ch = std::clamp(channel, 0, 15);
-  const int first = std::clamp(first_controller, 0, 127 - (kFaders - 1));
-  for (int i = 0; i < kFaders; ++i) {
+  const int first = std::clamp(first_controller, 0, 127 - (channel_layout::kFadersPerPage - 1));
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
     mapping.faders_[i] = ControlId{ControlId::Kind::kControlChange, ch, first + i};
   }
   mapping.previous_page_ = ControlId{ControlId::Kind::kNote, ch, kDefaultPreviousNote};
@@ -70,12 +70,12 @@ std::optional<ControlId> MidiMapping::ControlOf(MappingTarget target) const {
 }
 
 std::optional<MappingTarget> MidiMapping::TargetOf(ControlId control) const {
-  for (int i = 0; i < kFaders; ++i) {
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
     if (faders_[i] == control) return MappingTarget{MappingTarget::Kind::kFader, i};
   }
   if (previous_page_ == control) return MappingTarget{MappingTarget::Kind::kPreviousPage, 0};
   if (next_page_ == control) return MappingTarget{MappingTarget::Kind::kNextPage, 0};
-  for (int p = 0; p < kPages; ++p) {
+  for (int p = 0; p < channel_layout::kPages; ++p) {
     if (pages_[p] == control) return MappingTarget{MappingTarget::Kind::kPage, p};
   }
   return std::nullopt;

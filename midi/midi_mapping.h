@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "console/channel_layout.h"
 #include "midi/midi_message.h"
 
 struct ControlId {
@@ -35,8 +36,6 @@ struct MidiAction {
 
 class MidiMapping {
  public:
-  static constexpr int kFaders = 16;
-  static constexpr int kPages = 32;
   // Notes 46 and 47: the bank buttons of the common control-surface protocol.
   static constexpr int kDefaultPreviousNote = 46;
   static constexpr int kDefaultNextNote = 47;
@@ -64,10 +63,10 @@ class MidiMapping {
   std::optional<ControlId>* Slot(MappingTarget target);
   const std::optional<ControlId>* Slot(MappingTarget target) const;
 
-  std::array<std::optional<ControlId>, kFaders> faders_{};
+  std::array<std::optional<ControlId>, channel_layout::kFadersPerPage> faders_{};
   std::optional<ControlId> previous_page_;
   std::optional<ControlId> next_page_;
-  std::array<std::optional<ControlId>, kPages> pages_{};
+  std::array<std::optional<ControlId>, channel_layout::kPages> pages_{};
 };
 
 // The control a message comes from when it is the learning gesture for target: a fader learns

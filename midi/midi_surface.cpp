@@ -90,13 +90,13 @@ void MidiSurface::Apply(const ConsoleStep& step) {
     if (next < 0) break;
     page = next;
   }
-  if (page != shown && console_.IsPageAvailable(page)) console_.ShowPage(page, this);
+  if (page != shown) console_.ShowPage(page, this);
 }
 
 // The nearest page from page in direction that may be shown; -1 when there is none (no
 // wrapping: a step past the last page does nothing, as on the strip).
 int MidiSurface::PageBeside(int page, int direction) const {
-  for (int beside = page + direction; beside >= 0 && beside < MidiMapping::kPages;
+  for (int beside = page + direction; beside >= 0 && beside < channel_layout::kPages;
        beside += direction) {
     if (console_.IsPageAvailable(beside)) return beside;
   }
@@ -104,7 +104,7 @@ int MidiSurface::PageBeside(int page, int direction) const {
 }
 
 void MidiSurface::FaderMoved(int fader_index, int position, const void* origin) {
-  if (fader_index < 0 || fader_index >= MidiMapping::kFaders) return;
+  if (fader_index < 0 || fader_index >= channel_layout::kFadersPerPage) return;
   if (origin == this) return;  // the device is where it put the fader
   SendFader(fader_index, position, false);
 }
@@ -118,7 +118,7 @@ void MidiSurface::PageShown(int page) {
 
 void MidiSurface::SendState() {
   ForgetDeviceState();
-  for (int i = 0; i < MidiMapping::kFaders; ++i) SendFader(i, console_.Position(i), true);
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) SendFader(i, console_.Position(i), true);
   PageShown(console_.CurrentPage());
 }
 

@@ -64,6 +64,6 @@ class MidiSurface {
   std::optional<MappingTarget> learning_;
   bool draining_ = false;
   // The value each fader's control last had at the device (sent or received); -1: unknown.
-  std::array<int, MidiMapping::kFaders> device_values_{};
+  std::array<int, channel_layout::kFadersPerPage> device_values_{};
   int lit_page_ = -1;
 };

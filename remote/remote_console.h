@@ -16,9 +16,6 @@ class RemoteConsoleObserver {
 
 class RemoteConsole {
  public:
-  static constexpr int kFaders = 16;
-  static constexpr int kPages = 32;
-
   virtual ~RemoteConsole() = default;
 
   virtual int CurrentPage() const = 0;
@@ -35,7 +32,8 @@ class RemoteConsole {
   // has had its turn, so that the PC's own moves never queue behind the phones'.
   virtual bool SubmitMove(int channel, int position, const void* origin) = 0;
   virtual bool DrainMoves() = 0;
-  // False when the channel count does not allow the page (nothing happens then).
+  // False when the console refuses the page: the channel count does not allow it (nothing
+  // happens then).
   virtual bool ShowPage(int page, const void* origin) = 0;
   virtual void ClearAll(const void* origin) = 0;
 

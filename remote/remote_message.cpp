@@ -55,7 +55,7 @@ RemoteRequest ParseWords(const std::vector<std::string_view>& words) {
     if (arguments != 1) return RemoteRefusal::kMalformed;
     const std::optional<int> page = SmallNumber(words[1]);
     if (!page) return RemoteRefusal::kMalformed;
-    if (*page > 31) return RemoteRefusal::kOutOfRange;
+    if (*page >= channel_layout::kPages) return RemoteRefusal::kOutOfRange;
     return PageRequest{*page};
   }
   if (name == "move") {
@@ -63,7 +63,9 @@ RemoteRequest ParseWords(const std::vector<std::string_view>& words) {
     const std::optional<int> channel = SmallNumber(words[1]);
     const std::optional<int> position = SmallNumber(words[2]);
     if (!channel || !position) return RemoteRefusal::kMalformed;
-    if (*channel < 1 || *channel > 512 || *position > 255) return RemoteRefusal::kOutOfRange;
+    if (*channel < 1 || *channel > channel_layout::kChannels ||
+        PositionInTravel(*position) != *position)
+      return RemoteRefusal::kOutOfRange;
     return MoveRequest{*channel, *position};
   }
   return RemoteRefusal::kUnknown;
@@ -89,7 +91,12 @@ std::string StateMessage(const RemoteState& state) {
     json += '[' + std::to_string(state.faders[i].channel) + ',' +
             std::to_string(state.faders[i].position) + ']';
   }
-  json += "]}";
+  // The strip as the console defines it: the page builds itself from this, knowing none of it.
+  json += "],\"layout\":{\"faders\":" + std::to_string(channel_layout::kFadersPerPage) +
+          ",\"pages\":" + std::to_string(channel_layout::kPages) +
+          ",\"channels\":" + std::to_string(channel_layout::kChannels) +
+          ",\"top\":" + std::to_string(channel_layout::kTopPosition) +
+          ",\"rest\":" + std::to_string(channel_layout::kRestPosition) + "}}";
   return json;
 }
 

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <variant>
 
+#include "console/channel_layout.h"
+
 namespace remote_message {
 inline constexpr std::size_t kMaxLength = 64;
 inline constexpr std::size_t kKeyLength = 32;
@@ -63,11 +65,14 @@ struct RemoteFaderState {
 struct RemoteState {
   int page = 0;
   bool port_open = false;
-  std::array<bool, 32> pages_available{};
-  std::array<RemoteFaderState, 16> faders{};
+  std::array<bool, channel_layout::kPages> pages_available{};
+  std::array<RemoteFaderState, channel_layout::kFadersPerPage> faders{};
 };
 
-// {"type":"state","page":0,"port":true,"pages":[1,...],"faders":[[1,255],...]}
+// {"type":"state","page":0,"port":true,"pages":[1,...],"faders":[[1,255],...],
+//  "layout":{"faders":16,"pages":32,"channels":512,"top":0,"rest":255}}
+// layout: the strip and a fader's travel (top: full level; rest: level 0), for the page to build
+// itself from.
 std::string StateMessage(const RemoteState& state);
 // {"type":"fader","index":2,"channel":19,"position":100}; own: the phone told is the one that
 // moved it, {...,"position":100,"own":true}.

@@ -640,9 +640,9 @@ void RemoteServer::SendState(Phone* phone) {
   RemoteState state;
   state.page = console_.CurrentPage();
   state.port_open = console_.IsPortOpen();
-  for (int p = 0; p < RemoteConsole::kPages; ++p)
+  for (int p = 0; p < channel_layout::kPages; ++p)
     state.pages_available[p] = console_.IsPageAvailable(p);
-  for (int i = 0; i < RemoteConsole::kFaders; ++i) {
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
     state.faders[i] = {console_.ChannelOf(i), console_.Position(i)};
   }
   phone->socket->sendTextMessage(QString::fromStdString(StateMessage(state)));

@@ -1,7 +1,9 @@
 'use strict';
 // The remote page: the sixteen faders of the page the console shows, live both ways.
 (function () {
-  const FADERS = 16, PAGES = 32, MAX = 255;
+  // The strip (faders per page, pages, the travel of a fader) as the console's first state
+  // message gives it: the page knows none of it of its own.
+  let layout = null;
   // How far beyond the thumb's edge a finger may land and still take it, in CSS pixels: a finger
   // anywhere else on the track moves nothing, so a touch by accident changes no light.
   const GRAB_MARGIN = 12;
@@ -25,10 +27,11 @@
 
   function showPosition(fader, position) {
     fader.position = position;
-    const fraction = position / MAX;
+    const fraction = (position - layout.top) / (layout.rest - layout.top);
     fader.thumb.style.top = (fraction * 100) + '%';
     fader.fill.style.height = ((1 - fraction) * 100) + '%';
-    fader.level.textContent = String(MAX - position);
+    // The level the console sends for the position: its mirror over the travel.
+    fader.level.textContent = String(layout.rest - position + layout.top);
     fader.root.dataset.position = String(position);
   }
   function showChannel(fader, channel) {
@@ -75,12 +78,12 @@
   function trackBox(fader) { return fader.track.getBoundingClientRect(); }
   function thumbCentre(fader) {
     const box = trackBox(fader);
-    return box.top + (fader.position / MAX) * box.height;
+    return box.top + ((fader.position - layout.top) / (layout.rest - layout.top)) * box.height;
   }
   function positionAt(fader, y) {
     const box = trackBox(fader);
     const fraction = Math.min(1, Math.max(0, (y - box.top) / box.height));
-    return Math.round(fraction * MAX);
+    return layout.top + Math.round(fraction * (layout.rest - layout.top));
   }
 
   function press(fader, event) {
@@ -101,9 +104,13 @@
     send('move ' + drag.channel + ' ' + position);
   }
 
+  function channelRange(page) {
+    return '通道' + (layout.faders * page + 1) + '-' + (layout.faders * page + layout.faders);
+  }
+
   function buildFaders() {
     const main = document.getElementById('faders');
-    for (let i = 0; i < FADERS; ++i) {
+    for (let i = 0; i < layout.faders; ++i) {
       const root = document.createElement('div');
       root.className = 'fader';
       root.id = 'fader' + i;
@@ -112,7 +119,7 @@
       const fader = {
         root, label: root.querySelector('.channel'), track: root.querySelector('.track'),
         fill: root.querySelector('.fill'), thumb: root.querySelector('.thumb'),
-        level: root.querySelector('.level'), channel: i + 1, position: MAX, drag: null,
+        level: root.querySelector('.level'), channel: i + 1, position: layout.rest, drag: null,
         lastSent: null,
       };
       fader.track.addEventListener('pointerdown', (event) => press(fader, event));
@@ -124,7 +131,7 @@
       fader.track.addEventListener('pointercancel', release);
       fader.track.addEventListener('lostpointercapture', release);
       showChannel(fader, i + 1);
-      showPosition(fader, MAX);
+      showPosition(fader, layout.rest);
       faders.push(fader);
       main.appendChild(root);
     }
@@ -132,13 +139,13 @@
 
   function buildPages() {
     const nav = document.getElementById('pages');
-    for (let p = 0; p < PAGES; ++p) {
+    for (let p = 0; p < layout.pages; ++p) {
       const button = document.createElement('button');
       button.type = 'button';
       button.id = 'page' + p;
       button.textContent = String(p + 1);
-      button.title = '通道' + (16 * p + 1) + '-' + (16 * p + 16);
-      button.disabled = true;
+      button.title = channelRange(p);
+      button.disabled = !connected;
       button.addEventListener('click', () => send('page ' + p));
       pageButtons.push(button);
       nav.appendChild(button);
@@ -160,7 +167,7 @@
 
   function showState(state) {
     currentPage = state.page;
-    document.getElementById('range').textContent = '通道' + (16 * state.page + 1) + '-' + (16 * state.page + 16);
+    document.getElementById('range').textContent = channelRange(state.page);
     showPort(Boolean(state.port));
     state.pages.forEach((available, p) => {
       pageButtons[p].hidden = !available;
@@ -213,6 +220,11 @@
       let message;
       try { message = JSON.parse(event.data); } catch (e) { return; }
       if (message.type === 'state') {
+        if (!layout) {
+          layout = message.layout;
+          buildPages();
+          buildFaders();
+        }
         if (!connected) {
           reason = null;
           retryDelay = RETRY_FIRST_MS;
@@ -220,7 +232,7 @@
           setStatus('已连接');
         }
         showState(message);
-      } else if (message.type === 'fader' && connected && message.index >= 0 && message.index < FADERS) {
+      } else if (message.type === 'fader' && connected && message.index >= 0 && message.index < faders.length) {
         reportPosition(faders[message.index], message.channel, message.position, message.own === true);
       }
     };
@@ -248,8 +260,6 @@
     send('clear');
   });
 
-  buildPages();
-  buildFaders();
   setConnected(false);
   connect();
 })();

@@ -419,12 +419,19 @@ TEST_P(RemoteUnconnectedTest, ThePageIsGreyedOutAndSaysWhy) {
   EXPECT_TRUE(page->WaitFor(StatusSays(row.says), "true"))
       << page->Evaluate(QStringLiteral("document.getElementById('status').textContent"))
              .toStdString();
-  // Nothing claims to know the PC's port, and nothing acts.
+  // Nothing claims to know the PC's port, and nothing acts. The strip comes with the console's
+  // first state: a page the console never answered has none, one it did keeps its strip greyed.
   EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('port').dataset.open")),
             "\"unknown\"");
   EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('clear').disabled")), "true");
-  EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('page1').disabled")), "true");
-  EXPECT_EQ(Drag(*page, 2, 0.5), 255);
+  if (row.how == Unreachable::kWrongKey) {
+    EXPECT_EQ(page->Evaluate(QStringLiteral("document.querySelectorAll('#pages button, "
+                                            "#faders .fader').length")),
+              "0");
+  } else {
+    EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('page1').disabled")), "true");
+    EXPECT_EQ(Drag(*page, 2, 0.5), 255);
+  }
   EXPECT_EQ(form_->Faders[2]->Position(), 255);
   EXPECT_TRUE(NothingMoreSent());
   if (row.tries_again) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/console/console_trail.h"
 #include "tests/support/test_names.h"
@@ -486,8 +487,6 @@ TEST(ConsoleObservers, HearAMoveBeforeItsFrame) {
   EXPECT_EQ(rig.trail[0], "heard");
 }
 
-}  // namespace
-
 namespace {
 
 // A surface that goes away while it is told (a fader box unplugged): the others are still told.
@@ -507,5 +506,71 @@ TEST(ConsoleObservers, OneLeavingWhileToldLeavesTheOthersTold) {
 
   EXPECT_EQ(heard.events, (std::vector<std::string>{"fader 0 ch 1 at 1", "fader 0 ch 1 at 2"}));
 }
+
+}  // namespace
+
+// Which pages the console shows, whichever surface asks: those the channel count allows, and
+// no other. Whoever hears of a page switch finds the console already on that page.
+struct PageRow {
+  const char* what;
+  int channel_count_index;
+  int page;
+  bool shown;
+};
+
+void PrintTo(const PageRow& row, std::ostream* out) { *out << row.what; }
+
+class PageHeard final : public ConsoleObserver {
+ public:
+  explicit PageHeard(const ChannelConsole& console) : console_(console) {}
+  void PageShown(int page, const void* /*origin*/) override {
+    events.push_back("page " + std::to_string(page) + ", console on " +
+                     std::to_string(console_.CurrentPage()) + " from channel " +
+                     std::to_string(console_.ChannelOf(0)));
+  }
+  std::vector<std::string> events;
+
+ private:
+  const ChannelConsole& console_;
+};
+
+class ConsoleShowPageTest : public ::testing::TestWithParam<PageRow> {};
+
+TEST_P(ConsoleShowPageTest, ShowsOnlyThePagesTheChannelCountAllows) {
+  const PageRow& row = GetParam();
+  ConsoleRig rig(std::map<int, int>{{ChannelOf(row.page, 0), 7}});
+  rig.console.Restore(
+      {.channel_count_index = row.channel_count_index, .mark_after_break_index = -1});
+  rig.console.ApplyPageAvailability();
+  rig.Restart();
+  PageHeard heard(rig.console);
+  rig.console.AddObserver(&heard);
+  const int surface = 0;
+
+  EXPECT_EQ(rig.console.ShowPage(row.page, &surface), row.shown);
+
+  if (row.shown) {
+    EXPECT_EQ(heard.events,
+              (std::vector<std::string>{"page " + std::to_string(row.page) + ", console on " +
+                                        std::to_string(row.page) + " from channel " +
+                                        std::to_string(ChannelOf(row.page, 0))}));
+    EXPECT_EQ(rig.console.CurrentPage(), row.page);
+  } else {
+    EXPECT_TRUE(heard.events.empty());
+    EXPECT_TRUE(rig.trail.empty());
+    EXPECT_EQ(rig.Faders(), "page 1, raised none");
+  }
+  rig.console.RemoveObserver(&heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleShowPageTest,
+                         ::testing::Values(PageRow{"96 channels show page 6", 0, 5, true},
+                                           PageRow{"96 channels refuse page 7", 0, 6, false},
+                                           PageRow{"256 channels show page 16", 1, 15, true},
+                                           PageRow{"256 channels refuse page 17", 1, 16, false},
+                                           PageRow{"512 channels show page 32", 2, 31, true},
+                                           PageRow{"no page before the first", 2, -1, false},
+                                           PageRow{"no page after the last", 2, 32, false}),
+                         NameFromWhat());
 
 }  // namespace

@@ -196,7 +196,7 @@ class PageBurstTest : public MidiSurfaceTest, public ::testing::WithParamInterfa
 
 TEST_P(PageBurstTest, LoadsOnePagePerRunOfPageActions) {
   MidiMapping mapping = MidiMapping::Default();
-  for (int page = 0; page < MidiMapping::kPages; ++page) {
+  for (int page = 0; page < channel_layout::kPages; ++page) {
     mapping.Bind({MappingTarget::Kind::kPage, page}, {ControlId::Kind::kNote, 0, 60 + page});
   }
   surface_.SetMapping(mapping);

@@ -77,7 +77,10 @@ TEST(RemoteMessageTest, StateAndFaderMessagesAreTheDocumentedJson) {
   EXPECT_EQ(json.rfind("{\"type\":\"state\",\"page\":2,\"port\":true,\"pages\":[1,1,", 0), 0u)
       << json;
   EXPECT_NE(json.find("1,0],\"faders\":[[33,255],[34,254],"), std::string::npos) << json;
-  EXPECT_EQ(json.substr(json.size() - 10), "[48,240]]}") << json;
+  EXPECT_NE(json.find("[48,240]],\"layout\":{\"faders\":16,\"pages\":32,\"channels\":512,"
+                      "\"top\":0,\"rest\":255}}"),
+            std::string::npos)
+      << json;
   EXPECT_EQ(FaderMessage(2, 19, 100),
             "{\"type\":\"fader\",\"index\":2,\"channel\":19,\"position\":100}");
 }
