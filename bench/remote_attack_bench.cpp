@@ -36,6 +36,7 @@
 #include "remote/remote_server.h"
 #include "remote/remote_settings.h"
 #include "settings/ini_file.h"
+#include "tests/support/loopback_connect.h"
 #include "tests/support/milliseconds.h"
 #include "tests/support/process_memory.h"
 
@@ -52,25 +53,6 @@ int FreePort() {
   QTcpServer probe;
   probe.listen(QHostAddress::LocalHost, 0);
   return probe.serverPort();
-}
-
-// A non-blocking connection to 127.0.0.1:port from source; -1 when none could be had.
-int Connect(int port, const char* source) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // Sends bytes while the connection takes them; false once it is gone or time is up.
@@ -93,7 +75,7 @@ bool SendAll(int fd, const std::string& bytes, Clock::time_point until) {
 void Stream(int port, const std::string& head, const std::string& chunk, Clock::time_point until,
             std::atomic<long>* connections) {
   while (Clock::now() < until) {
-    const int fd = Connect(port, "127.0.0.3");
+    const int fd = ConnectFromLoopback(port, "127.0.0.3");
     if (fd < 0) continue;
     ++*connections;
     if (SendAll(fd, head, until)) {
@@ -204,7 +186,7 @@ void MeasureConnectUnderSiege(int port, const QString& key) {
         return false;
       });
       while (static_cast<int>(fds.size()) < kHostileConnections && !stop) {
-        const int fd = Connect(port, "127.0.0.3");
+        const int fd = ConnectFromLoopback(port, "127.0.0.3");
         if (fd < 0) break;
         fds.push_back(fd);
       }

@@ -11,28 +11,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tests/support/loopback_connect.h"
+
 namespace {
 constexpr int kDeadlineMs = 20000;
 }  // namespace
 
 RawClient::RawClient(int port, const char* source, int receive_buffer) {
-  fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  fd_ = ConnectFromLoopback(port, source);
   if (fd_ < 0) return;
   if (receive_buffer > 0) {
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-  }
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  ::inet_pton(AF_INET, source, &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<std::uint16_t>(port));
-  ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      (::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
   }
   pollfd waiting{fd_, POLLOUT, 0};
   if (::poll(&waiting, 1, kDeadlineMs) != 1) {
