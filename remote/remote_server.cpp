@@ -130,6 +130,8 @@ RemoteServer::RemoteServer(RemoteConsole& console, RemoteLimits limits, const Re
 
 RemoteServer::~RemoteServer() {
   console_.SetObserver(nullptr);
+  // Whoever listens may be gone already; the phones are told by their close frames.
+  blockSignals(true);
   Stop(QWebSocketProtocol::CloseCodeGoingAway);
 }
 
@@ -164,27 +166,24 @@ std::optional<QString> RemoteServer::Start(const RemoteEndpoint& endpoint, const
 
 void RemoteServer::Stop(quint16 code) {
   clock_.stop();
+  // Entries are marked and swept once the event loop is back, never freed here: a queued
+  // notice (a pong count, say) may still name one.
   for (const auto& phone : phones_) {
     if (phone->gone) continue;
     disconnect(phone->socket.get(), nullptr, this, nullptr);
     phone->socket->close(static_cast<QWebSocketProtocol::CloseCode>(code),
                          QStringLiteral("stopped"));
     // The close frame goes out before the socket does: the page tells the operator why.
-    if (phone->connection) {
-      disconnect(phone->connection.data(), nullptr, this, nullptr);
-      phone->connection->flush();
-    }
-    if (phone->has_key) emit PhoneLeft(phone->address);
+    if (phone->connection) phone->connection->flush();
+    Remove(phone.get());
   }
-  phones_.clear();
-  closing_.clear();
+  for (const auto& closing : closing_) EndClosing(closing.get());
   for (const auto& connection : connections_) {
     if (connection->gone) continue;
-    disconnect(connection->socket, nullptr, this, nullptr);
-    connection->socket->abort();
-    connection->socket->deleteLater();
+    RemoteSocket* socket = connection->socket;
+    DropConnection(connection.get());
+    socket->abort();
   }
-  connections_.clear();
   upgrades_.clear();
   websockets_.reset();  // with the handshakes it still had
   listener_.reset();
@@ -468,13 +467,18 @@ void RemoteServer::AcceptWebSockets() {
             [this, raw](const QString& text) { Receive(raw, text); });
     connect(ws, &QWebSocket::binaryMessageReceived, this, [this, raw] { Refuse(raw); });
     connect(ws, &QWebSocket::disconnected, this, [this, raw] { Remove(raw); });
-    // Written from inside the socket's own reading: looked at once it is done.
+    // Written from inside the socket's own reading: looked at once it is done. By then the
+    // phone may have left and been swept, so it is looked up again by its connection.
+    const QPointer<RemoteSocket> connection = raw->connection;
     connect(
-        raw->connection.data(), &RemoteSocket::ControlFramesWritten, this,
-        [this, raw](int count) {
-          if (!raw->gone && !WithinRate(raw, count)) {
+        connection.data(), &RemoteSocket::ControlFramesWritten, this,
+        [this, connection](int count) {
+          const auto phone = std::find_if(phones_.begin(), phones_.end(), [&](const auto& entry) {
+            return !connection.isNull() && !entry->gone && entry->connection == connection;
+          });
+          if (phone != phones_.end() && !WithinRate(phone->get(), count)) {
             ++refused_;
-            Close(raw, kCloseFlood, QStringLiteral("flood"));
+            Close(phone->get(), kCloseFlood, QStringLiteral("flood"));
           }
         },
         Qt::QueuedConnection);
