@@ -13,14 +13,17 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -87,16 +90,28 @@ class Box {
   }
   // Puts a marker on the line from the console's side while the console does not hold the
   // port, and waits until the box has read it: every byte sent before it has arrived by then.
-  // The marker's size, or 0 when it could not be sent or did not arrive.
-  std::size_t SendMarker() {
-    static const char kMarker[] = "\x55\xAA\x55\xAA";
-    constexpr std::size_t kSize = sizeof kMarker - 1;
+  // What arrived before the marker, or nothing when the marker could not be sent or never came.
+  std::optional<Bytes> BytesBeforeMarker() {
+    // Nothing the console sends ends so: no command frame holds 0D but at its end.
+    static const Bytes kMarker = {0xF0, 0x0F, 0xA5, 0x5A, 0xF0, 0x0F, 0xA5, 0x5A};
+    const std::size_t read_before = recorder_.ByteCount();  // the marker comes after these
     const int descriptor = ::open(line_.path().c_str(), O_WRONLY | O_NOCTTY);
-    if (descriptor < 0) return 0;
-    const bool written = ::write(descriptor, kMarker, kSize) == static_cast<ssize_t>(kSize);
+    if (descriptor < 0) return std::nullopt;
+    const bool written =
+        ::write(descriptor, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size());
     ::close(descriptor);
-    const std::size_t before = recorder_.ByteCount();
-    return written && recorder_.WaitForBytes(before + kSize, std::chrono::seconds(30)) ? kSize : 0;
+    if (!written) return std::nullopt;
+    // Only a hang runs out the time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (Bytes all = recorder_.AllBytes();; all = recorder_.AllBytes()) {
+      if (all.size() >= read_before + kMarker.size() &&
+          std::equal(kMarker.begin(), kMarker.end(), all.end() - kMarker.size())) {
+        all.resize(all.size() - kMarker.size());
+        return all;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
  private:
@@ -442,17 +457,17 @@ TEST_P(StayClosedTest, NothingReopens) {
     PlugIn();
   }
   // What the line took before it was given up, up to a marker of the test's own.
-  const std::size_t first_marker = box_->SendMarker();
-  ASSERT_GT(first_marker, 0u);
-  const std::size_t bytes_before = box_->ByteCount();
+  const std::optional<Bytes> before = box_->BytesBeforeMarker();
+  ASSERT_TRUE(before);
   // More looks than a line whose device stayed needs between two tries.
   PassLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
   EXPECT_TRUE(form_->ImageOn->isHidden());
-  // Nothing between the two markers: the console sent nothing meanwhile.
-  const std::size_t second_marker = box_->SendMarker();
-  ASSERT_GT(second_marker, 0u) << "the console holds the port again";
-  EXPECT_EQ(box_->ByteCount(), bytes_before + second_marker);
+  // The next marker follows the first at once: the console sent nothing meanwhile.
+  const std::size_t first_marker_end = box_->ByteCount();
+  const std::optional<Bytes> after = box_->BytesBeforeMarker();
+  ASSERT_TRUE(after) << "the console holds the port again";
+  EXPECT_EQ(after->size(), first_marker_end) << "sent between the markers";
 }
 
 INSTANTIATE_TEST_SUITE_P(
