@@ -119,7 +119,8 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     : QWidget(parent, kWindowFlags), environment_(std::move(environment)) {
   Comm1 = std::make_unique<SerialLink>();
   connect(Comm1.get(), &SerialLink::LinkFailed, this, &TForm1::Comm1LinkFailed);
-  reconnect_watch_ = std::make_unique<ReconnectWatch>(IsPortPresent);
+  reconnect_watch_ = std::make_unique<ReconnectWatch>(
+      IsPortPresent, environment_.reconnect_timer ? environment_.reconnect_timer() : nullptr);
   connect(reconnect_watch_.get(), &ReconnectWatch::PortPresent, this, &TForm1::Comm1Reappeared);
   connect(&line_restore_timer_, &QTimer::timeout, this,
           [this] { RunHandler(this, [this] { LineRestoreTick(); }); });

@@ -31,6 +31,7 @@ class EditableSelector;
 class Fader;
 class PageButton;
 class SerialLink;
+class LookTimer;
 class ReconnectWatch;
 struct LinkFailure;
 class IniFile;
@@ -44,6 +45,8 @@ struct FormEnvironment {
   // The part of the screen a window may cover (without task bars and panels), for placing the
   // window; unset or empty: the window keeps its designed position.
   std::function<QRect()> available_geometry;
+  // What paces the looks for a lost port; unset: a real timer.
+  std::function<std::unique_ptr<LookTimer>()> reconnect_timer;
 
   // The machine's ports and Config.ini beside the running executable.
   static FormEnvironment Default();

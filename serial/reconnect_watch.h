@@ -7,8 +7,21 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
+#include <memory>
+
+// What paces the watch's looks: a repeating timer on the watch's thread, or a test's hand.
+class LookTimer {
+ public:
+  virtual ~LookTimer() = default;
+  // Calls look every interval_ms from now on; again replaces the interval and the look.
+  virtual void Start(int interval_ms, std::function<void()> look) = 0;
+  virtual void Stop() = 0;
+  virtual bool IsActive() const = 0;
+};
+
+// A QTimer on the thread it is made on.
+std::unique_ptr<LookTimer> MakeLookTimer();
 
 class ReconnectWatch : public QObject {
   Q_OBJECT
@@ -17,15 +30,17 @@ class ReconnectWatch : public QObject {
   static constexpr int kIntervalMs = 500;
   static constexpr int kRetryIntervalMs = 2000;
 
-  // presence: IsPortPresent, or a test's stand-in.
-  explicit ReconnectWatch(Presence presence, QObject* parent = nullptr);
+  // presence: IsPortPresent, or a test's stand-in; timer: MakeLookTimer when none is given.
+  explicit ReconnectWatch(Presence presence, std::unique_ptr<LookTimer> timer = nullptr,
+                          QObject* parent = nullptr);
+  ~ReconnectWatch() override;
 
   // Looks for port_name from now on, every interval; again with another name replaces it.
   void Start(const QString& port_name);
   // The same, every retry interval: for a line whose device stayed.
   void StartRetrying(const QString& port_name);
   void Stop();
-  bool IsWatching() const { return timer_.isActive(); }
+  bool IsWatching() const { return timer_->IsActive(); }
   const QString& PortName() const { return port_name_; }
 
  signals:
@@ -33,7 +48,9 @@ class ReconnectWatch : public QObject {
   void PortPresent();
 
  private:
+  void Look();
+
   Presence presence_;
   QString port_name_;
-  QTimer timer_;
+  std::unique_ptr<LookTimer> timer_;
 };

@@ -13,13 +13,18 @@
 #include <QPushButton>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/editable_selector.h"
@@ -83,11 +88,65 @@ class Box {
     ::close(descriptor);
     return full;
   }
+  // Puts a marker on the line from the console's side while the console does not hold the
+  // port, and waits until the box has read it: every byte sent before it has arrived by then.
+  // What arrived before the marker, or nothing when the marker could not be sent or never came.
+  std::optional<Bytes> BytesBeforeMarker() {
+    // Nothing the console sends ends so: no command frame holds 0D but at its end.
+    static const Bytes kMarker = {0xF0, 0x0F, 0xA5, 0x5A, 0xF0, 0x0F, 0xA5, 0x5A};
+    const std::size_t read_before = recorder_.ByteCount();  // the marker comes after these
+    const int descriptor = ::open(line_.path().c_str(), O_WRONLY | O_NOCTTY);
+    if (descriptor < 0) return std::nullopt;
+    const bool written =
+        ::write(descriptor, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size());
+    ::close(descriptor);
+    if (!written) return std::nullopt;
+    // Only a hang runs out the time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (Bytes all = recorder_.AllBytes();; all = recorder_.AllBytes()) {
+      if (all.size() >= read_before + kMarker.size() &&
+          std::equal(kMarker.begin(), kMarker.end(), all.end() - kMarker.size())) {
+        all.resize(all.size() - kMarker.size());
+        return all;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
  private:
   PseudoTerminal line_;
   DeviceLink link_;
   LineRecorder recorder_;
+};
+
+// Paces the window's looks for a lost port: a look is due an interval after the last, on the
+// steady clock, while the test waits on a condition; and the test can pass an interval at once.
+class HandLookTimer final : public LookTimer {
+ public:
+  void Start(int interval_ms, std::function<void()> look) override {
+    interval_ = std::chrono::milliseconds(interval_ms);
+    due_ = std::chrono::steady_clock::now() + interval_;
+    look_ = std::move(look);
+  }
+  void Stop() override { look_ = nullptr; }
+  bool IsActive() const override { return look_ != nullptr; }
+  // The look, when it is due.
+  void LookIfDue() {
+    if (look_ && std::chrono::steady_clock::now() >= due_) Pass();
+  }
+  // One interval passes: the look, when the timer runs.
+  void Pass() {
+    if (!look_) return;
+    due_ = std::chrono::steady_clock::now() + interval_;
+    const std::function<void()> look = look_;  // the look may start the timer anew
+    look();
+  }
+
+ private:
+  std::chrono::milliseconds interval_{};
+  std::chrono::steady_clock::time_point due_{};
+  std::function<void()> look_;
 };
 
 class ReconnectTest : public ::testing::Test {
@@ -118,6 +177,11 @@ class ReconnectTest : public ::testing::Test {
     FormEnvironment environment;
     environment.list_ports = [] { return QStringList(); };  // never a port of the machine
     environment.config_path = config_path_;
+    environment.reconnect_timer = [this] {
+      auto timer = std::make_unique<HandLookTimer>();
+      look_timer_ = timer.get();
+      return timer;
+    };
     form_ = std::make_unique<TForm1>(std::move(environment));
     boxes_ =
         RunDismissingBoxes([this] { RunHandler(form_.get(), [this] { form_->FormCreate(); }); });
@@ -157,14 +221,18 @@ class ReconnectTest : public ::testing::Test {
       if (watchdog.elapsed() > 60'000) return false;
       QApplication::processEvents(QEventLoop::AllEvents, 20);
       QApplication::sendPostedEvents();
+      look_timer_->LookIfDue();
     }
     return true;
   }
-  // Runs the window's events for a few looks of the watch.
-  void RunForLooks(int looks) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    RunUntil([&] { return elapsed.elapsed() > looks * 500; });
+  // Passes the watch's intervals one after the other, without waiting them out, and runs what
+  // each look set going.
+  void PassLooks(int looks) {
+    for (int look = 0; look < looks; ++look) {
+      look_timer_->Pass();
+      QApplication::sendPostedEvents();
+      QApplication::processEvents();
+    }
   }
 
   QTemporaryDir directory_;
@@ -172,6 +240,7 @@ class ReconnectTest : public ::testing::Test {
   std::string link_path_;
   std::unique_ptr<Box> box_;
   std::unique_ptr<TForm1> form_;
+  HandLookTimer* look_timer_ = nullptr;  // the window's, made with it
   std::vector<ShownBox> boxes_;
 };
 
@@ -382,20 +451,23 @@ TEST_P(StayClosedTest, NothingReopens) {
     form_->BtnSwitchClick();
     EXPECT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionOpenPort));
   }
-  std::size_t bytes_before = 0;
   if (row.stops_reading) {
     box_->ReadAgain();
-    // What the line took before it was given up, as far as it goes.
-    RunForLooks(1);
-    bytes_before = box_->ByteCount();
   } else {
     PlugIn();
   }
-  // Longer than a line whose device stayed waits between tries.
-  RunForLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
+  // What the line took before it was given up, up to a marker of the test's own.
+  const std::optional<Bytes> before = box_->BytesBeforeMarker();
+  ASSERT_TRUE(before);
+  // More looks than a line whose device stayed needs between two tries.
+  PassLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
-  EXPECT_EQ(box_->ByteCount(), bytes_before);
   EXPECT_TRUE(form_->ImageOn->isHidden());
+  // The next marker follows the first at once: the console sent nothing meanwhile.
+  const std::size_t first_marker_end = box_->ByteCount();
+  const std::optional<Bytes> after = box_->BytesBeforeMarker();
+  ASSERT_TRUE(after) << "the console holds the port again";
+  EXPECT_EQ(after->size(), first_marker_end) << "sent between the markers";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -455,7 +527,7 @@ TEST_P(BusyTest, ALineBackButBusyIsReopenedOnceFree) {
   ASSERT_TRUE(holder->open(QIODevice::ReadWrite));
   ASSERT_TRUE(RunUntil([&] { return LinesStartingWith(kLogReopenFailedPrefix) == 1; }));
   // Two more tries at least.
-  RunForLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
+  PassLooks(2 * ReconnectWatch::kRetryIntervalMs / ReconnectWatch::kIntervalMs + 1);
   EXPECT_EQ(LinesStartingWith(kLogReopenFailedPrefix), 1) << "said once";
   EXPECT_EQ(LinesStartingWith(kLogPortBackPrefix), 0);
 

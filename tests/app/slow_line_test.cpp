@@ -111,24 +111,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // When each frame was handed to the port: its log line appears right after. Measured on the
-// sending side, the gap between two frames does not shrink when the far end reads late.
+// sending side, the gap between two frames does not shrink when the far end reads late. And
+// when the link said then that the line would be free for the next one.
 class SentMoments {
  public:
-  explicit SentMoments(QPlainTextEdit* log)
+  SentMoments(QPlainTextEdit* log, const SerialLink& link)
       : last_counted_line_(log->document()->lastBlock().blockNumber()) {
-    QObject::connect(log, &QPlainTextEdit::textChanged, &connection_, [this, log] {
+    QObject::connect(log, &QPlainTextEdit::textChanged, &connection_, [this, log, &link] {
       const QTextBlock line = log->document()->lastBlock();
       if (line.blockNumber() != last_counted_line_ && line.text().startsWith(SentLine({}))) {
         last_counted_line_ = line.blockNumber();
         moments_.push_back(Clock::now());
+        free_at_.push_back(link.FreeAt());
       }
     });
   }
   const std::vector<Clock::time_point>& moments() const { return moments_; }
+  const std::vector<Clock::time_point>& free_at() const { return free_at_; }
 
  private:
   int last_counted_line_;
   std::vector<Clock::time_point> moments_;
+  std::vector<Clock::time_point> free_at_;
   QObject connection_;  // ends the connection with the counter
 };
 
@@ -159,12 +163,17 @@ TEST_P(SlowLineTest, DragSendsEachFrameOnceThePreviousHasLeftTheLine) {
   form_->BtnSwitch->click();  // open
   ASSERT_TRUE(form_->Comm1->IsOpen()) << LogLines().join(u'\n').toStdString();
 
-  const SentMoments sending(form_->Memo1);
+  const SentMoments sending(form_->Memo1, *form_->Comm1);
   for (int i = 1; i <= kMoves; ++i) form_->Faders[0]->SetPosition(10 * i);
 
   EXPECT_EQ(RawFrames(AwaitFrames(kMoves)).size(), static_cast<std::size_t>(kMoves));
   const std::vector<Clock::time_point>& sent = sending.moments();
   ASSERT_EQ(sent.size(), static_cast<std::size_t>(kMoves));
+  // Each frame once the line was free for it, as the link told it after the frame before: an
+  // order of events on the one clock, which no load can upset.
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    EXPECT_GE(sent[i], sending.free_at()[i - 1]) << "frame " << i << " before the line was free";
+  }
   // Over the whole drag, so that a late log line (the log's own append, the send after the
   // wait on a loaded machine) cannot make one gap look short: 10 % for those.
   const double gap_ms = std::max(kDelayMs, row.frame_ms);

@@ -375,9 +375,12 @@ TEST_F(WindowSerialTest, FarEndVanishingPutsTheLampOutAndTheNextPortOpens) {
   EXPECT_EQ(form_->BtnSwitch->text(), kCloseCaption);
   for (EditableSelector* selector : PortSelectors()) EXPECT_FALSE(selector->isEnabled());
 
-  // Frames are dropped without a line each.
+  // Frames are dropped without a line each: the log is written as a frame is handed over, and
+  // whatever those hand-overs set going has run once the posted events are through.
   for (int i = 0; i < 3; ++i) SendBreak130();
-  QTest::qWait(100);
+  EXPECT_EQ(LogLines(), told);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_EQ(LogLines(), told);
 
   const std::vector<ShownBox> boxes = RunDismissingBoxes([&] { form_->BtnSwitch->click(); });

@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSignalSpy>
 #include <QString>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "serial/reconnect_watch.h"
 #include "tests/support/scratch_directory.h"
@@ -50,41 +54,84 @@ TEST(PortPresence, TellsADeviceFromWhatIsNoPort) {
   }
 }
 
+// Looks when the test says so, at the interval the watch asked for.
+class HandLookTimer final : public LookTimer {
+ public:
+  explicit HandLookTimer(int& interval_ms) : interval_ms_(interval_ms) {}
+  void Start(int interval_ms, std::function<void()> look) override {
+    interval_ms_ = interval_ms;
+    look_ = std::move(look);
+  }
+  void Stop() override { look_ = nullptr; }
+  bool IsActive() const override { return look_ != nullptr; }
+  // One interval passes: the look, when the timer runs.
+  void Pass() {
+    if (look_) look_();
+  }
+
+ private:
+  int& interval_ms_;
+  std::function<void()> look_;
+};
+
 TEST(ReconnectWatch, SaysSoAtEveryLookWhileThePortIsThereUntilStopped) {
   bool present = false;
   QString asked;
-  ReconnectWatch watch([&](const QString& name) {
-    asked = name;
-    return present;
-  });
+  int asks = 0;
+  int interval_ms = 0;
+  auto owned_timer = std::make_unique<HandLookTimer>(interval_ms);
+  HandLookTimer& timer = *owned_timer;
+  ReconnectWatch watch(
+      [&](const QString& name) {
+        asked = name;
+        ++asks;
+        return present;
+      },
+      std::move(owned_timer));
   int told = 0;
   QObject::connect(&watch, &ReconnectWatch::PortPresent, [&] { ++told; });
-  // Runs the event loop for a few looks, or until told reaches count (a hang watchdog only).
-  const auto run_events = [&](int count, int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    const QMetaObject::Connection enough =
-        QObject::connect(&watch, &ReconnectWatch::PortPresent, &loop, [&] {
-          if (told >= count) loop.quit();
-        });
-    loop.exec();
-    QObject::disconnect(enough);
-    return told >= count;
-  };
 
   watch.Start(QStringLiteral("ttyUSB0"));
   EXPECT_TRUE(watch.IsWatching());
-  run_events(1, 3 * ReconnectWatch::kIntervalMs);
+  EXPECT_EQ(interval_ms, ReconnectWatch::kIntervalMs);
+  EXPECT_EQ(asks, 0) << "a look before the first interval";
+  for (int look = 0; look < 3; ++look) timer.Pass();
+  EXPECT_EQ(asks, 3);
   EXPECT_EQ(told, 0);
   EXPECT_EQ(asked, QStringLiteral("ttyUSB0"));
 
   present = true;
-  ASSERT_TRUE(run_events(2, 30'000));  // a reopen that failed gets another chance at the next look
+  timer.Pass();
+  timer.Pass();  // a reopen that failed gets another chance at the next look
+  EXPECT_EQ(told, 2);
+
+  // A line whose device stayed: the same looks, further apart, for the name given last.
+  watch.StartRetrying(QStringLiteral("ttyUSB1"));
+  EXPECT_EQ(interval_ms, ReconnectWatch::kRetryIntervalMs);
+  timer.Pass();
+  EXPECT_EQ(told, 3);
+  EXPECT_EQ(asked, QStringLiteral("ttyUSB1"));
+
   watch.Stop();
   EXPECT_FALSE(watch.IsWatching());
-  const int after_stop = told;
-  run_events(after_stop + 1, 3 * ReconnectWatch::kIntervalMs);
-  EXPECT_EQ(told, after_stop);
+  const int asks_at_stop = asks;
+  for (int look = 0; look < 3; ++look) timer.Pass();
+  EXPECT_EQ(asks, asks_at_stop);
+  EXPECT_EQ(told, 3);
+}
+
+// The real timer: the first look comes by itself, one interval on.
+TEST(ReconnectWatch, LooksByItselfOnATimer) {
+  ReconnectWatch watch([](const QString&) { return true; });
+  QEventLoop loop;
+  QObject::connect(&watch, &ReconnectWatch::PortPresent, &loop, &QEventLoop::quit);
+  QTimer::singleShot(30'000, &loop, &QEventLoop::quit);  // a hang watchdog only
+  QSignalSpy told(&watch, &ReconnectWatch::PortPresent);
+  watch.Start(QStringLiteral("ttyUSB0"));
+  loop.exec();
+  EXPECT_GE(told.count(), 1);
+  watch.Stop();
+  EXPECT_FALSE(watch.IsWatching());
 }
 
 }  // namespace
