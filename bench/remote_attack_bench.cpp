@@ -27,9 +27,12 @@
 #include <vector>
 
 #include "app/console_main.h"
+#include "app/fader.h"
 #include "app/remote_window.h"
 #include "app/tform1.h"
+#include "bench/bench_config.h"
 #include "bench/console_rig.h"
+#include "bench/console_scenarios.h"
 #include "bench/offscreen_arguments.h"
 #include "bench/statistics.h"
 #include "bench/table_row.h"
@@ -48,6 +51,8 @@ constexpr double kMemoryGoalMib = 10;
 constexpr double kConnectGoalMs = 1000;
 constexpr int kHostileConnections = 1000;
 constexpr int kPhoneConnects = 20;
+constexpr int kMouseMoves = 40;
+constexpr double kMouseGoalMs = 5;  // past the pacing wait
 
 int FreePort() {
   QTcpServer probe;
@@ -167,7 +172,29 @@ double PhoneConnectMs(int port, const QString& key) {
 
 // Another peer keeps opening connections until a thousand are open at once (those the server
 // ends are opened again), and sends nothing on them.
-void MeasureConnectUnderSiege(int port, const QString& key) {
+// A mouse move on fader 1 while the siege goes on: how long past its pacing wait its frame
+// reached the line, for each of moves moves, a wait of one pacing delay apart.
+std::vector<double> MouseMovesPastPacingMs(ConsoleRig& rig, int moves) {
+  Fader* fader = rig.form().ScrollBars[0];
+  const std::size_t first_byte = rig.BytesArrived();
+  std::vector<Clock::time_point> starts;
+  for (int i = 0; i < moves; ++i) {
+    starts.push_back(Clock::now());
+    fader->SetPosition(fader->Position() == Fader::kMinimum ? Fader::kMaximum : Fader::kMinimum);
+    const auto until = Clock::now() + std::chrono::milliseconds(kBenchPacingMs);
+    while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  const std::vector<Clock::time_point> arrivals =
+      rig.FrameArrivals(first_byte, kSetChannelFrameBytes, static_cast<std::size_t>(moves));
+  std::vector<double> past;
+  for (int i = 0; i < moves; ++i) {
+    past.push_back(std::chrono::duration<double, std::milli>(arrivals[i] - starts[i]).count() -
+                   kBenchPacingMs);
+  }
+  return past;
+}
+
+void MeasureConnectUnderSiege(ConsoleRig& rig, int port, const QString& key) {
   Settle();
   const long idle_kib = ResidentKib("RssAnon");
   std::atomic<bool> stop{false};
@@ -205,6 +232,7 @@ void MeasureConnectUnderSiege(int port, const QString& key) {
     connect_ms.push_back(PhoneConnectMs(port, key));
     peak_kib = std::max(peak_kib, ResidentKib("RssAnon"));
   }
+  const std::vector<double> mouse_ms = MouseMovesPastPacingMs(rig, kMouseMoves);
   stop = true;
   siege.join();
   Settle();
@@ -223,6 +251,16 @@ void MeasureConnectUnderSiege(int port, const QString& key) {
                 std::to_string(kPhoneConnects) + ", worst)",
             all ? Fixed(worst, 1) + " ms" : "no connect", "<= " + Fixed(kConnectGoalMs, 0) + " ms",
             all ? Fixed(worst / kConnectGoalMs, 2) : "-", Met(all && worst <= kConnectGoalMs)});
+  const double mouse_worst = *std::max_element(mouse_ms.begin(), mouse_ms.end());
+  std::fprintf(stderr,
+               "a mouse move's frame while %d connections are held open: %d moves, past the "
+               "pacing median %.3f ms, worst %.3f ms\n",
+               kHostileConnections, kMouseMoves, Median(mouse_ms), mouse_worst);
+  PrintRow({"Remote under attack: a mouse move's frame past its pacing while " +
+                std::to_string(kHostileConnections) + " connections are held open (" +
+                std::to_string(kMouseMoves) + ", worst)",
+            Fixed(mouse_worst, 2) + " ms", "<= " + Fixed(kMouseGoalMs, 0) + " ms",
+            Fixed(std::max(mouse_worst, 0.0) / kMouseGoalMs, 2), Met(mouse_worst <= kMouseGoalMs)});
   PrintRow({"Remote under attack: " + std::to_string(kHostileConnections) +
                 " idle connections, the console's memory above idle",
             Fixed(grown_mib, 2) + " MiB", "<= " + Fixed(kMemoryGoalMib, 0) + " MiB",
@@ -272,7 +310,7 @@ int main(int argc, char** argv) {
          ping},
     };
     for (const Attack& attack : attacks) MeasureAttack(attack, port);
-    MeasureConnectUnderSiege(port, key);
+    MeasureConnectUnderSiege(rig, port, key);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench-remote-attacks: %s\n", failure.what());
     return 1;
