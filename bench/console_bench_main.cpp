@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
   SetUpApplication();
   try {
     ConsoleRig rig;
-    if (wanted("frame-path")) MeasureFramePath(rig, 1000);
+    if (wanted("frame-path")) {
+      MeasureFramePath(rig, 1000);
+      MeasureFramePathParts(500);
+    }
     if (wanted("drag")) MeasureFullTravelDrag(rig, 5);
     if (wanted("page-switch")) MeasurePageSwitches(rig, 12);
     if (wanted("slow-line")) MeasureSlowLineDrag(100);

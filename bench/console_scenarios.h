@@ -10,6 +10,10 @@ class ConsoleRig;
 
 // Fader changes from code, one at a time: handler start to the frame's last byte at the far end.
 void MeasureFramePath(ConsoleRig& rig, int frames);
+// The same path in its parts, with the pacing clock and the serial link alone: the wait's
+// overshoot, the write, the delivery to the far end, and the test line's own share of it.
+// Builds its own line.
+void MeasureFramePathParts(int frames);
 // The first fader dragged over its whole travel, one position at a time.
 void MeasureFullTravelDrag(ConsoleRig& rig, int drags);
 // Page switches with 0, 8 and 16 faders changing.

@@ -4,9 +4,12 @@
 #include <thread>
 #include <utility>
 
-PacingClock::PacingClock()
-    : PacingClock(TimeSource{[] { return Clock::now(); },
-                             [](Clock::time_point end) { std::this_thread::sleep_until(end); }}) {}
+PacingClock::TimeSource PacingClock::SystemTime() {
+  return {[] { return Clock::now(); },
+          [](Clock::time_point end) { std::this_thread::sleep_until(end); }};
+}
+
+PacingClock::PacingClock() : PacingClock(SystemTime()) {}
 
 PacingClock::PacingClock(TimeSource time) : time_(std::move(time)) {}
 

@@ -31,6 +31,9 @@ class PacingClock {
   PacingClock();
   explicit PacingClock(TimeSource time);
 
+  // The time source of PacingClock(): the steady clock and the system's sleep.
+  static TimeSource SystemTime();
+
   // When the line will be free for the next frame; asked again after each sleep, since a line
   // that has not taken what it holds can only say it is not free yet.
   using LineFreeAt = std::function<Clock::time_point()>;
