@@ -1,12 +1,12 @@
 #include "console/pacing.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
+#include "console/system_sleep.h"
+
 PacingClock::TimeSource PacingClock::SystemTime() {
-  return {[] { return Clock::now(); },
-          [](Clock::time_point end) { std::this_thread::sleep_until(end); }};
+  return {[] { return Clock::now(); }, [](Clock::time_point end) { SleepUntilPrecisely(end); }};
 }
 
 PacingClock::PacingClock() : PacingClock(SystemTime()) {}
