@@ -1,12 +1,16 @@
 #include "console/pacing.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
+#include "console/beat_sleep.h"
 #include "console/system_sleep.h"
 
 PacingClock::TimeSource PacingClock::SystemTime() {
-  return {[] { return Clock::now(); }, [](Clock::time_point end) { SleepUntilPrecisely(end); }};
+  const auto now = [] { return Clock::now(); };
+  auto sleep = std::make_shared<BeatSleep>(BeatSleep::System{now, SleepUntilPrecisely});
+  return {now, [sleep](Clock::time_point end) { sleep->SleepUntil(end); }};
 }
 
 PacingClock::PacingClock() : PacingClock(SystemTime()) {}

@@ -31,7 +31,8 @@ class PacingClock {
   PacingClock();
   explicit PacingClock(TimeSource time);
 
-  // The time source of PacingClock(): the steady clock and the system's sleep.
+  // The time source of PacingClock(): the steady clock, and the system's sleep ending on its
+  // moment (BeatSleep).
   static TimeSource SystemTime();
 
   // When the line will be free for the next frame; asked again after each sleep, since a line
