@@ -55,27 +55,37 @@ std::string MedianAndP99(const std::vector<double>& sample) {
 }
 
 // A write of the bench's own on the console end of a line of its own: what the pseudo-terminal
-// and the far end's reader cost, whoever writes.
-std::vector<double> TestLineAlone(int frames, const Bytes& frame) {
+// and the far end's reader cost, whoever writes. The write's own time, and its return to the
+// arrival.
+struct TestLine {
+  std::vector<double> write_ms;
+  std::vector<double> delivery_ms;
+};
+
+TestLine TestLineAlone(int frames, const Bytes& frame) {
   PseudoTerminal line;
   LineRecorder recorder(line);
   const int descriptor = ::open(line.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) throw std::runtime_error("frame path parts: cannot open " + line.path());
   std::vector<Clock::time_point> written;
+  TestLine figures;
   for (int i = 0; i < frames; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(kBenchPacingMs));
-    written.push_back(Clock::now());
+    const Clock::time_point start = Clock::now();
     if (::write(descriptor, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) {
       ::close(descriptor);
       throw std::runtime_error("frame path parts: the test line refused a write");
     }
+    written.push_back(Clock::now());
+    figures.write_ms.push_back(Milliseconds(written.back() - start));
   }
   const std::vector<Clock::time_point> arrivals =
       FrameArrivals(recorder, frame.size(), static_cast<std::size_t>(frames));
   ::close(descriptor);
-  std::vector<double> line_ms;
-  for (int i = 0; i < frames; ++i) line_ms.push_back(Milliseconds(arrivals[i] - written[i]));
-  return line_ms;
+  for (int i = 0; i < frames; ++i) {
+    figures.delivery_ms.push_back(Milliseconds(arrivals[i] - written[i]));
+  }
+  return figures;
 }
 
 }  // namespace
@@ -122,18 +132,21 @@ void MeasureFramePathParts(int frames) {
     delivery_ms.push_back(Milliseconds(arrivals[i] - accepted[i]));
     path_ms.push_back(Milliseconds(arrivals[i] - beats[i]));
   }
-  const std::vector<double> line_ms = TestLineAlone(frames, frame);
+  const TestLine line_alone = TestLineAlone(frames, frame);
   std::fprintf(stderr,
                "frame path parts: %d frames, median / p99 ms: beat to far end %s; wait's "
                "overshoot %s; wait's end to acceptance %s; acceptance to far end %s; the test "
-               "line alone %s; waiting thread's CPU per wait %s\n",
+               "line alone: write %s, to far end %s; waiting thread's CPU per wait %s\n",
                frames, MedianAndP99(path_ms).c_str(), MedianAndP99(overshoot_ms).c_str(),
                MedianAndP99(write_ms).c_str(), MedianAndP99(delivery_ms).c_str(),
-               MedianAndP99(line_ms).c_str(), MedianAndP99(cpu_ms).c_str());
+               MedianAndP99(line_alone.write_ms).c_str(),
+               MedianAndP99(line_alone.delivery_ms).c_str(), MedianAndP99(cpu_ms).c_str());
   PrintRow({"Frame path in parts, median / p99 ms (" + std::to_string(frames) + " frames)",
             "wait's overshoot " + MedianAndP99(overshoot_ms) + "; wait's end to the link's " +
                 "acceptance " + MedianAndP99(write_ms) + "; acceptance to far end " +
-                MedianAndP99(delivery_ms) + " (test line alone " + MedianAndP99(line_ms) + ")",
+                MedianAndP99(delivery_ms) + " (the test line alone: write " +
+                MedianAndP99(line_alone.write_ms) + ", to far end " +
+                MedianAndP99(line_alone.delivery_ms) + ")",
             kNoGoal, kNoGoal, kNoGoal});
   PrintRow({"Pacing wait's CPU, waiting thread, per 10 ms wait (" + std::to_string(frames) + ")",
             "median " + Fixed(Median(cpu_ms), 3) + " ms, p99 " +

@@ -15,7 +15,8 @@
 namespace {
 
 using Clock = ConsoleRig::Clock;
-constexpr double kGoalMs = 0.5;
+constexpr double kGoalMs = 0.2;  // median
+constexpr double kGoalP99Ms = 1.0;
 
 }  // namespace
 
@@ -57,7 +58,7 @@ void MeasureFramePath(ConsoleRig& rig, int frames) {
                Percentile(handler_ms, 0.99));
   PrintRow({"Frame path over 10 ms pacing (" + std::to_string(frames) + " frames)",
             "median " + Fixed(median, 3) + " ms, p99 " + Fixed(p99, 3) + " ms",
-            "< " + Fixed(kGoalMs, 1) + " ms",
-            Fixed(median / kGoalMs, 2) + " / " + Fixed(p99 / kGoalMs, 2) + " (median/p99)",
-            Met(median < kGoalMs) + " (median), " + Met(p99 < kGoalMs) + " (p99)"});
+            "median < " + Fixed(kGoalMs, 1) + " ms, p99 < " + Fixed(kGoalP99Ms, 1) + " ms",
+            Fixed(median / kGoalMs, 2) + " / " + Fixed(p99 / kGoalP99Ms, 2) + " (median/p99)",
+            Met(median < kGoalMs) + " (median), " + Met(p99 < kGoalP99Ms) + " (p99)"});
 }

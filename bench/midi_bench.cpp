@@ -71,6 +71,10 @@ void MeasureControlChangeToFrame(ConsoleRig& rig, FaderBox& box, int moves) {
     box.Play({0xB0, 0, value});
     const std::size_t want = first_byte + (i + 1) * kSetChannelFrameBytes;
     PumpUntil([&] { return rig.BytesArrived() >= want; }, "frame of a control change");
+    // The rest of the event loop's pass after the move (the repaint of the fader and the log),
+    // which the console's loop runs at once: left for later, it would run when the next control
+    // change has come, and be counted as its delay.
+    QCoreApplication::processEvents();
     // A pause of one delay: every move pays the whole pacing, as in the frame path.
     std::this_thread::sleep_for(std::chrono::milliseconds(kBenchPacingMs));
   }
@@ -85,9 +89,9 @@ void MeasureControlChangeToFrame(ConsoleRig& rig, FaderBox& box, int moves) {
   PrintRow(
       {"MIDI control change to frame over 10 ms pacing (" + std::to_string(moves) + ")",
        "median " + Fixed(median, 3) + " ms, p99 " + Fixed(p99, 3) + " ms",
-       "< " + Fixed(kFrameGoalMs, 1) + " ms (median)",
+       "< " + Fixed(kFrameGoalMs, 1) + " ms (median and p99)",
        Fixed(median / kFrameGoalMs, 2) + " / " + Fixed(p99 / kFrameGoalMs, 2) + " (median/p99)",
-       Met(median < kFrameGoalMs) + " (median)"});
+       Met(median < kFrameGoalMs) + " (median), " + Met(p99 < kFrameGoalMs) + " (p99)"});
 }
 
 void MeasureMouseMoveToFeedback(ConsoleRig& rig, FaderBox& box, int moves) {
