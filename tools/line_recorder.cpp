@@ -1,5 +1,9 @@
 #include "tools/line_recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -84,5 +88,28 @@ void LineRecorder::Run() {
       }
     }
     changed_.notify_all();
+  }
+}
+
+std::optional<Bytes> LineRecorder::BytesBeforeMarker() const {
+  // Nothing the console sends ends so: no command frame holds 0D but at its end.
+  static const Bytes kMarker = {0xF0, 0x0F, 0xA5, 0x5A, 0xF0, 0x0F, 0xA5, 0x5A};
+  const std::size_t read_before = ByteCount();  // the marker comes after these
+  const int descriptor = ::open(line_.path().c_str(), O_WRONLY | O_NOCTTY);
+  if (descriptor < 0) return std::nullopt;
+  const bool written =
+      ::write(descriptor, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size());
+  ::close(descriptor);
+  if (!written) return std::nullopt;
+  // Only a hang runs out the time.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (Bytes all = AllBytes();; all = AllBytes()) {
+    if (all.size() >= read_before + kMarker.size() &&
+        std::equal(kMarker.begin(), kMarker.end(), all.end() - kMarker.size())) {
+      all.resize(all.size() - kMarker.size());
+      return all;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -32,6 +33,11 @@ class LineRecorder {
   std::vector<ReceivedChunk> Chunks() const;
   Bytes AllBytes() const;
   std::size_t ByteCount() const;
+
+  // Puts a marker on the line from the console's side (while the console does not hold the
+  // port) and waits until it has been read: every byte sent before it has arrived by then. What
+  // arrived before the marker; nothing when it could not be written or never came.
+  std::optional<Bytes> BytesBeforeMarker() const;
 
  private:
   void Run();

@@ -88,31 +88,8 @@ class Box {
     ::close(descriptor);
     return full;
   }
-  // Puts a marker on the line from the console's side while the console does not hold the
-  // port, and waits until the box has read it: every byte sent before it has arrived by then.
-  // What arrived before the marker, or nothing when the marker could not be sent or never came.
-  std::optional<Bytes> BytesBeforeMarker() {
-    // Nothing the console sends ends so: no command frame holds 0D but at its end.
-    static const Bytes kMarker = {0xF0, 0x0F, 0xA5, 0x5A, 0xF0, 0x0F, 0xA5, 0x5A};
-    const std::size_t read_before = recorder_.ByteCount();  // the marker comes after these
-    const int descriptor = ::open(line_.path().c_str(), O_WRONLY | O_NOCTTY);
-    if (descriptor < 0) return std::nullopt;
-    const bool written =
-        ::write(descriptor, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size());
-    ::close(descriptor);
-    if (!written) return std::nullopt;
-    // Only a hang runs out the time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (Bytes all = recorder_.AllBytes();; all = recorder_.AllBytes()) {
-      if (all.size() >= read_before + kMarker.size() &&
-          std::equal(kMarker.begin(), kMarker.end(), all.end() - kMarker.size())) {
-        all.resize(all.size() - kMarker.size());
-        return all;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
+  // What arrived before a marker put on the line from the console's side.
+  std::optional<Bytes> BytesBeforeMarker() const { return recorder_.BytesBeforeMarker(); }
 
  private:
   PseudoTerminal line_;

@@ -2,11 +2,9 @@
 // leave, and what happens when the far end stops reading or goes away.
 #include "serial/serial_link.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -49,32 +47,6 @@ Bytes NumberedFrame(int n) {
 }
 
 QString PathOf(const PseudoTerminal& line) { return QString::fromStdString(line.path()); }
-
-// Puts a marker on the line from the console's side once the port has let the device go, and
-// waits until the far end has read it: every byte the port sent has arrived by then. What
-// arrived before the marker, or nothing when the marker could not be sent or never came.
-std::optional<Bytes> BytesBeforeMarker(const PseudoTerminal& line, const LineRecorder& recorder) {
-  // Nothing the link is given here ends so: no command frame holds 0D but at its end.
-  static const Bytes kMarker = {0xF0, 0x0F, 0xA5, 0x5A, 0xF0, 0x0F, 0xA5, 0x5A};
-  const std::size_t read_before = recorder.ByteCount();  // the marker comes after these
-  const int descriptor = ::open(line.path().c_str(), O_WRONLY | O_NOCTTY);
-  if (descriptor < 0) return std::nullopt;
-  const bool written =
-      ::write(descriptor, kMarker.data(), kMarker.size()) == static_cast<ssize_t>(kMarker.size());
-  ::close(descriptor);
-  if (!written) return std::nullopt;
-  // Only a hang runs out the time.
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  for (Bytes all = recorder.AllBytes();; all = recorder.AllBytes()) {
-    if (all.size() >= read_before + kMarker.size() &&
-        std::equal(kMarker.begin(), kMarker.end(), all.end() - kMarker.size())) {
-      all.resize(all.size() - kMarker.size());
-      return all;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(1ms);
-  }
-}
 
 class SerialLinkTest : public ::testing::Test {
  protected:
@@ -228,7 +200,7 @@ TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForA
                   std::chrono::duration<double, std::milli>(took).count());
     }
     recorder.Resume();
-    const std::optional<Bytes> left = BytesBeforeMarker(line, recorder);
+    const std::optional<Bytes> left = recorder.BytesBeforeMarker();
     ASSERT_TRUE(left) << "the line was not let go";
     const Bytes& arrived = *left;
     EXPECT_LT(arrived.size(), 8u * kFrames) << "nothing was discarded";
@@ -282,7 +254,7 @@ TEST_F(SerialLinkTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
 
   recorder.Resume();
   // The link has let the device go: what the line took is all there before the marker.
-  const std::optional<Bytes> left = BytesBeforeMarker(line_, recorder);
+  const std::optional<Bytes> left = recorder.BytesBeforeMarker();
   ASSERT_TRUE(left) << "the line was not let go";
   const Bytes& arrived = *left;
   EXPECT_LE(arrived.size(), 8u * static_cast<std::size_t>(accepted - failure.frames_not_sent));
