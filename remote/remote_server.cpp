@@ -53,6 +53,21 @@ bool SamePeer(const QHostAddress& a, const QHostAddress& b) {
   return a.isEqual(b, QHostAddress::TolerantConversion);
 }
 
+// Runs action once the event loop is back, with at most one call waiting: posted says whether
+// one does. Dropped with context.
+template <typename Action>
+void PostOnce(QObject* context, bool& posted, Action action) {
+  if (posted) return;
+  posted = true;
+  QMetaObject::invokeMethod(
+      context,
+      [&posted, action] {
+        posted = false;
+        action();
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace
 
 QStringList RemoteServer::LocalNetworkAddresses() {
@@ -368,13 +383,10 @@ void RemoteServer::DropConnection(Connection* connection) {
 }
 
 void RemoteServer::ScheduleSweep() {
-  if (sweep_queued_) return;
-  sweep_queued_ = true;
-  QMetaObject::invokeMethod(this, &RemoteServer::Sweep, Qt::QueuedConnection);
+  PostOnce(this, sweep_queued_, [this] { Sweep(); });
 }
 
 void RemoteServer::Sweep() {
-  sweep_queued_ = false;
   std::erase_if(connections_, [](const auto& connection) { return connection->gone; });
   std::erase_if(upgrades_, [](const Upgrade& upgrade) { return upgrade.socket.isNull(); });
   std::erase_if(phones_, [](const auto& phone) { return phone->gone; });
@@ -545,15 +557,9 @@ void RemoteServer::Receive(Phone* phone, const QString& text) {
 // One waiting move a pass of the event loop: the PC's own mouse and keys, and the other
 // connections, get their turn between two paced frames of the phones.
 void RemoteServer::QueueDrain() {
-  if (drain_queued_) return;
-  drain_queued_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        drain_queued_ = false;
-        if (console_.DrainMoves()) QueueDrain();
-      },
-      Qt::QueuedConnection);
+  PostOnce(this, drain_queued_, [this] {
+    if (console_.DrainMoves()) QueueDrain();
+  });
 }
 
 void RemoteServer::Refuse(Phone* phone) {
@@ -674,17 +680,11 @@ void RemoteServer::FaderMoved(int fader_index, int channel, int position, const 
 }
 
 void RemoteServer::SendStateSoon() {
-  if (state_owed_) return;
-  state_owed_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        state_owed_ = false;
-        for (const auto& phone : phones_) {
-          if (phone->has_key && !phone->gone) SendState(phone.get());
-        }
-      },
-      Qt::QueuedConnection);
+  PostOnce(this, state_owed_, [this] {
+    for (const auto& phone : phones_) {
+      if (phone->has_key && !phone->gone) SendState(phone.get());
+    }
+  });
 }
 
 void RemoteServer::PageShown(int /*page*/) { SendStateSoon(); }
