@@ -1,33 +1,9 @@
 #include "settings/ini_entries.h"
 
+#include "settings/ini_characters.h"
 #include "settings/ini_text.h"
 
 namespace ini {
-namespace {
-
-constexpr std::size_t kNone = std::string_view::npos;
-
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-std::size_t CharLength(std::string_view text, std::size_t i, Encoding encoding) {
-  if (encoding == Encoding::kGbk && i + 1 < text.size() &&
-      IsGbkLead(static_cast<unsigned char>(text[i])) &&
-      IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
-    return 2;
-  }
-  return 1;
-}
-
-std::size_t LastCloseBracket(std::string_view text, Encoding encoding) {
-  std::size_t last = kNone;
-  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i, encoding)) {
-    if (text[i] == ']') last = i;
-  }
-  return last;
-}
-
-}  // namespace
 
 std::string FoldedName(std::string_view stored, Encoding encoding) {
   std::string folded(stored);
@@ -51,12 +27,9 @@ void ForEachEntry(std::string_view file, std::string_view section,
   std::size_t line_begin = encoding == Encoding::kUtf8 ? kUtf8Bom.size() : 0;
   while (line_begin < file.size()) {
     ++line_number;
-    const std::size_t end = file.find_first_of("\r\n", line_begin);
-    const std::size_t content_end = end == kNone ? file.size() : end;
-    const std::size_t next_line =
-        end == kNone                                                          ? file.size()
-        : file[end] == '\r' && end + 1 < file.size() && file[end + 1] == '\n' ? end + 2
-                                                                              : end + 1;
+    const LineSpan span = LineAt(file, line_begin);
+    const std::size_t content_end = span.content_end;
+    const std::size_t next_line = span.next_line;
     const std::string_view line = file.substr(line_begin, content_end - line_begin);
     const std::string_view body = TrimBlanks(line);
     const std::size_t this_line = line_begin;

@@ -16,6 +16,7 @@
 #include "settings/look_names.h"
 #include "settings/look_texts.h"
 #include "settings/name_encoding.h"
+#include "settings/replace_read_file.h"
 
 namespace {
 
@@ -98,12 +99,7 @@ void LooksFile::Change(Edit edit) {
     }
     const std::optional<std::string> updated = edit(file.bytes, ini::EncodingOf(file.bytes));
     if (!updated) return;
-    const bool existed = file.status == ini::FileContent::Status::kRead;
-    if (!leftovers_removed_ && existed) {
-      ini::RemoveStaleTemporaryFiles(*target);
-      leftovers_removed_ = true;
-    }
-    if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
+    if (!ini::ReplaceReadFile(*target, file, *updated, leftovers_removed_)) {
       ThrowWriteError(path_);
     }
   } catch (const LookRefused&) {
