@@ -13,6 +13,7 @@
 #include "settings/name_encoding.h"
 #include "settings/profile_integer.h"
 #include "settings/profile_text.h"
+#include "settings/replace_read_file.h"
 
 namespace {
 
@@ -112,14 +113,7 @@ void IniFile::WriteSettings(const std::vector<Setting>& settings) {
       if (next) updated = std::move(next);
     }
     if (!updated) return;  // every value is stored already: no write at all
-    const bool existed = file.status == ini::FileContent::Status::kRead;
-    // Without the file a leftover may hold the only copy of the settings (a power cut between
-    // the two steps of a rename on exFAT): it stays for the operator to look at.
-    if (!leftovers_removed_ && existed) {
-      ini::RemoveStaleTemporaryFiles(*target);
-      leftovers_removed_ = true;
-    }
-    if (!ini::ReplaceFileAtomically(*target, *updated, existed ? &file.info : nullptr)) {
+    if (!ini::ReplaceReadFile(*target, file, *updated, leftovers_removed_)) {
       ThrowWriteError(path_);
     }
   } catch (const IniWriteError&) {

@@ -1,24 +1,9 @@
 #include "settings/ini_text.h"
 
+#include "settings/ini_characters.h"
+
 namespace ini {
 namespace {
-
-constexpr std::size_t kNone = std::string_view::npos;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-// Length of the character at text[i]: 2 for a GBK double-byte character, else 1.
-std::size_t CharLength(std::string_view text, std::size_t i, Encoding encoding) {
-  if (encoding == Encoding::kGbk && i + 1 < text.size() &&
-      IsGbkLead(static_cast<unsigned char>(text[i])) &&
-      IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
-    return 2;
-  }
-  return 1;
-}
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -34,29 +19,6 @@ bool NamesEqual(std::string_view stored, std::string_view wanted, Encoding encod
     i += length;
   }
   return true;
-}
-
-// Index of the last "]" that is a character of its own, or kNone.
-std::size_t LastCloseBracket(std::string_view text, Encoding encoding) {
-  std::size_t last = kNone;
-  for (std::size_t i = 0; i < text.size(); i += CharLength(text, i, encoding)) {
-    if (text[i] == ']') last = i;
-  }
-  return last;
-}
-
-// Where the line that starts at begin ends: its content, and the start of the next line after
-// its LF, CR LF or lone CR.
-struct LineSpan {
-  std::size_t content_end;
-  std::size_t next_line;
-};
-
-LineSpan LineAt(std::string_view file, std::size_t begin) {
-  const std::size_t end = file.find_first_of("\r\n", begin);
-  if (end == kNone) return {file.size(), file.size()};
-  const bool crlf = file[end] == '\r' && end + 1 < file.size() && file[end + 1] == '\n';
-  return {end, end + (crlf ? 2 : 1)};
 }
 
 // What one pass over the file found for the wanted section and key. Offsets are into the file.

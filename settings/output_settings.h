@@ -1,0 +1,25 @@
+#pragma once
+// The output stage's state in Config.ini: section "Output", keys "Master" (the grand master,
+// 0..100 %) and "Blackout" (1 on, 0 off). A file without them, or with other values, reads as
+// the master at 100 % and no blackout; builds that know nothing of them ignore the section.
+
+#include <string_view>
+
+class IniFile;
+
+inline constexpr std::string_view kOutputSection = "Output";
+inline constexpr std::string_view kMasterKey = "Master";
+inline constexpr std::string_view kBlackoutKey = "Blackout";
+
+struct OutputSettings {
+  int master_percent = 100;
+  bool blackout = false;
+
+  friend bool operator==(const OutputSettings&, const OutputSettings&) = default;
+};
+
+OutputSettings ReadOutputSettings(const IniFile& file);
+
+// Both keys in one replacement of the file, every other entry left as it is; a master outside
+// 0..100 is stored brought into it. Throws IniWriteError.
+void WriteOutputSettings(IniFile& file, const OutputSettings& settings);
