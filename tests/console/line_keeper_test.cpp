@@ -311,11 +311,8 @@ const KeeperRow kRows[] = {
       "watch stop", "log back", "state reopened", "timer 0", "timer stop"}},
     {"reopening turned off: the failure is logged and nothing is watched",
      {{3, 0}},
-     [](KeeperRig& rig) {
-       Selected(rig);
-       rig.keeper.SetAutoReconnect(false);
-     },
-     Then({Fail(LineState::kLost), Look(), TickUntilIdle()}),
+     Selected,
+     Then({Off(), Fail(LineState::kLost), Look(), TickUntilIdle()}),
      {"log lost COM3", "state lost"}},
     {"reopening turned off, a stalled line alike",
      {},
