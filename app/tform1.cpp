@@ -19,6 +19,7 @@
 #include "app/group_box_style.h"
 #include "app/handler_guard.h"
 #include "app/label_fit.h"
+#include "app/line_keeper_parts.h"
 #include "app/page_button.h"
 #include "app/window_placement.h"
 #include "resources/artwork.h"
@@ -121,9 +122,13 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   connect(Comm1.get(), &SerialLink::LinkFailed, this, &TForm1::Comm1LinkFailed);
   reconnect_watch_ = std::make_unique<ReconnectWatch>(
       IsPortPresent, environment_.reconnect_timer ? environment_.reconnect_timer() : nullptr);
-  connect(reconnect_watch_.get(), &ReconnectWatch::PortPresent, this, &TForm1::Comm1Reappeared);
-  connect(&line_restore_timer_, &QTimer::timeout, this,
-          [this] { RunHandler(this, [this] { LineRestoreTick(); }); });
+  kept_line_ = std::make_unique<SerialReopenableLine>(*Comm1);
+  port_watch_ =
+      std::make_unique<ReconnectPortWatch>(*reconnect_watch_, [this] { Comm1Reappeared(); });
+  restore_timer_ = std::make_unique<QtStepTimer>(this);
+  LineKeeperLog& keeper_log = *this;
+  line_keeper_ = std::make_unique<LineKeeper>(console_, *kept_line_, *port_watch_, *restore_timer_,
+                                              keeper_log);
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));

@@ -15,10 +15,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "console/channel_console.h"
 #include "console/channel_layout.h"
 #include "console/ini_level_store.h"
+#include "console/line_keeper.h"
+#include "console/line_keeper_log.h"
 #include "console/pacing.h"
 #include "protocol/hex.h"
 
@@ -33,6 +36,9 @@ class PageButton;
 class SerialLink;
 class LookTimer;
 class ReconnectWatch;
+class SerialReopenableLine;
+class ReconnectPortWatch;
+class QtStepTimer;
 struct LinkFailure;
 class IniFile;
 
@@ -54,7 +60,7 @@ struct FormEnvironment {
 
 // The window is one surface of the channel console: its handlers pass the operator's acts to
 // the console it holds, and it mirrors what the console reports.
-class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
+class TForm1 : public QWidget, private ConsoleObserver, private FrameSink, private LineKeeperLog {
   Q_OBJECT
  public:
   static constexpr int kPageCount = channel_layout::kPages;
@@ -82,7 +88,7 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   // The open port went away or kept failing (told once per open).
   void Comm1LinkFailed(const LinkFailure& failure);
   // The port that went away is there again, or the line that failed is due for another try:
-  // reopen it and put the box back as the screen shows.
+  // the line keeper reopens it and puts the box back as the screen shows.
   void Comm1Reappeared();
   void ScrollBar1Change(Fader* sender);
   void RadioButton1Click(PageButton* sender);
@@ -171,27 +177,18 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink {
   void Send(const Bytes& frame) override;
   std::chrono::steady_clock::time_point LineFreeAt() const override;
 
-  // Ends the watching for a port that went away and any line restore under way.
-  void StopReconnecting();
-  // One step of the line restore; on a reopened line on trial, first the wait for it to take a
-  // frame.
-  void LineRestoreTick();
-  // The reopened line took what it was given: it is back.
-  void ConfirmReopen();
-  // Ends the line restore, and the trial of a reopened line.
-  void EndReopenTrial();
+  // What the line keeper asks the log to show.
+  void LineFailed(const LineFailure& failure) override;
+  void ReopenFailed(const std::string& reason) override;
+  void FrameSent(const Bytes& frame) override;
+  void LineBack() override;
 
   FormEnvironment environment_;
   bool form_destroy_run_ = false;
-  // Reopening a port that went away by itself (Config.ini can turn it off).
-  bool auto_reconnect_ = true;
+  // Reopens a line that failed while open, and puts the box back (Config.ini can turn it off).
   std::unique_ptr<ReconnectWatch> reconnect_watch_;
-  QString reopen_failure_;  // the last reopen's reason, logged once
-  // Reopened, and not yet seen to take a frame: a line that opens and stalls again is one more
-  // failed try, not a line back.
-  bool reopen_on_trial_ = false;
-  // The first frame sent to the line on trial, logged once it has been taken.
-  std::optional<Bytes> trial_frame_;
-  bool holding_trial_frame_ = false;  // SendFrame keeps the frame in trial_frame_
-  QTimer line_restore_timer_;         // one step of the line restore per pass of the event loop
+  std::unique_ptr<SerialReopenableLine> kept_line_;
+  std::unique_ptr<ReconnectPortWatch> port_watch_;
+  std::unique_ptr<QtStepTimer> restore_timer_;  // one step of the put-back per pass of the loop
+  std::unique_ptr<LineKeeper> line_keeper_;
 };

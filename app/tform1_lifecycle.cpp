@@ -68,7 +68,8 @@ void TForm1::FormCreate() {
   // A port or rate typed last time (index -1) comes back as typed.
   RestoreSelection(*IniFile, *ComboBox6, keys::kPortIndex, 0, keys::kPortName, IsPortName);
   RestoreSelection(*IniFile, *ComboBox7, keys::kBaudIndex, 4, keys::kTypedBaudRate, IsTypedRate);
-  auto_reconnect_ = IniFile->ReadInteger(keys::kConnect, keys::kAutoReconnect, 1) != 0;
+  line_keeper_->SetAutoReconnect(IniFile->ReadInteger(keys::kConnect, keys::kAutoReconnect, 1) !=
+                                 0);
   ComboBox2->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kChannelCountIndex, 2));
   ComboBox4->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kBreakIndex, 0));
   ComboBox5->SetItemIndex(IniFile->ReadInteger(keys::kDmxConnect, keys::kMarkAfterBreakIndex, 2));

@@ -4,13 +4,13 @@
 #include <QPushButton>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "app/activity_log.h"
 #include "app/editable_selector.h"
 #include "app/link_boxes.h"
 #include "app/link_texts.h"
 #include "app/tform1.h"
-#include "serial/reconnect_watch.h"
 #include "serial/send_frame.h"
 #include "serial/serial_link.h"
 #include "settings/whole_number.h"
@@ -32,36 +32,34 @@ QString PortLine(const char* prefix, const QString& port_name, const QString& re
 }
 
 // The line of a failure: what happened and, when frames logged as sent never left, how many.
-QString FailureLine(const LinkFailure& failure) {
-  QString reason = failure.fault == LinkFault::kLineError ? failure.reason : QString();
+QString FailureLine(const LineFailure& failure) {
+  QString reason =
+      failure.state == LineState::kFailed ? QString::fromStdString(failure.reason) : QString();
   if (failure.frames_not_sent > 0) {
     if (!reason.isEmpty()) reason += QStringLiteral("；");
     reason += QString::fromUtf8(kLogFramesNotSentPrefix) +
               QString::number(failure.frames_not_sent) + QString::fromUtf8(kLogFramesNotSentSuffix);
   }
-  switch (failure.fault) {
-    case LinkFault::kDeviceGone:
-      return PortLine(kLogPortLostPrefix, failure.port_name, reason);
-    case LinkFault::kStalled:
-      return PortLine(kLogPortStalledPrefix, failure.port_name, reason);
-    case LinkFault::kLineError:
-      break;
+  const QString port_name = QString::fromStdString(failure.port_name);
+  if (failure.state == LineState::kLost) return PortLine(kLogPortLostPrefix, port_name, reason);
+  if (failure.state == LineState::kStalled) {
+    return PortLine(kLogPortStalledPrefix, port_name, reason);
   }
-  return PortLine(kLogPortFailedPrefix, failure.port_name, reason);
+  return PortLine(kLogPortFailedPrefix, port_name, reason);
 }
 
-// How often a reopened line on trial is looked at, to see whether it took its first frame.
-constexpr int kTrialLookMs = 5;
-
-// Keeps the frame SendFrame would log, for a line on trial: its line is written once the line
-// has taken it, so that a try that fails leaves no frame logged as sent.
-class HeldFrameLog final : public FrameLog {
+// SendFrame's log: a frame of a reopened line on trial is the line keeper's until the line has
+// taken it, every other frame is logged as sent at once.
+class KeptLineFrameLog final : public FrameLog {
  public:
-  explicit HeldFrameLog(std::optional<Bytes>& held) : held_(held) {}
-  void FrameSent(const Bytes& frame) override { held_ = frame; }
+  KeptLineFrameLog(LineKeeper& keeper, QPlainTextEdit& log) : keeper_(keeper), log_(log) {}
+  void FrameSent(const Bytes& frame) override {
+    if (!keeper_.HoldTrialFrame(frame)) ActivityLog(log_).FrameSent(frame);
+  }
 
  private:
-  std::optional<Bytes>& held_;
+  LineKeeper& keeper_;
+  QPlainTextEdit& log_;
 };
 
 LineState StateAfter(LinkFault fault) {
@@ -82,7 +80,7 @@ void TForm1::BtnSwitchClick() {
   std::optional<QString> open_failure;
   try {
     if (BtnSwitch->text() != QString::fromUtf8(kCaptionOpenPort)) {
-      StopReconnecting();
+      line_keeper_->Stop();
       Comm1->Close();
       BtnSwitch->setText(QString::fromUtf8(kCaptionOpenPort));
       EnableSelectors(*this, true);
@@ -140,101 +138,30 @@ void TForm1::ComboBox10Change() { Comm1->SetStopBits(ComboBox10->ItemIndex()); }
 
 void TForm1::Button2Click() { ClearLog(*Memo1); }
 
-void TForm1::StopReconnecting() {
-  reconnect_watch_->Stop();
-  EndReopenTrial();
-}
-
-void TForm1::EndReopenTrial() {
-  line_restore_timer_.stop();
-  console_.CancelLineRestore();
-  reopen_on_trial_ = false;
-  trial_frame_.reset();
-}
-
 void TForm1::Comm1LinkFailed(const LinkFailure& failure) {
-  // A reopened line that fails before it has taken a frame is one more try that did not work:
-  // the watch goes on, and the log has said so already, unless frames the operator sent
-  // meanwhile were lost with it.
-  if (reopen_on_trial_) {
-    LinkFailure operators = failure;
-    operators.frames_not_sent -= trial_frame_ ? 1 : 0;
-    EndReopenTrial();
-    if (operators.frames_not_sent > 0) AppendLogLine(*Memo1, FailureLine(operators));
-    return;
-  }
-  StopReconnecting();
   // The lamp (following the line's state) tells the operator the box no longer hears the
   // console. Caption and selectors stay: closing and opening again is the way back, and the
-  // console also reopens the port by itself: a device that went away as soon as it is back, a
-  // line that stopped taking bytes or kept failing a few seconds apart.
-  AppendLogLine(*Memo1, FailureLine(failure));
-  console_.SetLineState(StateAfter(failure.fault));
-  if (!auto_reconnect_) return;
-  reopen_failure_.clear();
-  if (failure.fault == LinkFault::kDeviceGone) {
-    reconnect_watch_->Start(Comm1->CommName());
-  } else {
-    reconnect_watch_->StartRetrying(Comm1->CommName());
-  }
-  console_.SetLineState(LineState::kReopening);
+  // line keeper also reopens the port by itself.
+  line_keeper_->LineFailed({.port_name = failure.port_name.toStdString(),
+                            .state = StateAfter(failure.fault),
+                            .reason = failure.reason.toStdString(),
+                            .frames_not_sent = failure.frames_not_sent});
 }
 
-void TForm1::Comm1Reappeared() {
-  if (reopen_on_trial_) return;  // the last reopen is still being tried
-  try {
-    Comm1->Close();  // what is left of the open that failed
-    Comm1->Open();   // with the settings it had: the selectors are locked while open
-  } catch (const std::exception& failure) {
-    // Back but busy, or refusing the settings: said once, and the watch tries again.
-    const QString reason = QString::fromUtf8(failure.what());
-    if (reason != reopen_failure_) {
-      reopen_failure_ = reason;
-      AppendLogLine(*Memo1, PortLine(kLogReopenFailedPrefix, Comm1->CommName(), reason));
-    }
-    return;
-  }
-  // The box may have lost its power: what the screen shows goes out again, step by step, with
-  // the window working in between. The line counts as back once it has taken the first frame.
-  reopen_on_trial_ = true;
-  trial_frame_.reset();
-  console_.BeginLineRestore();
-  line_restore_timer_.start(kTrialLookMs);
+void TForm1::Comm1Reappeared() { line_keeper_->PortPresent(); }
+
+void TForm1::LineFailed(const LineFailure& failure) { AppendLogLine(*Memo1, FailureLine(failure)); }
+
+void TForm1::ReopenFailed(const std::string& reason) {
+  AppendLogLine(
+      *Memo1, PortLine(kLogReopenFailedPrefix, Comm1->CommName(), QString::fromStdString(reason)));
 }
 
-void TForm1::LineRestoreTick() {
-  if (reopen_on_trial_) {
-    // Not taken yet, or failed (the link's word on it is on its way): look again.
-    if (Comm1->HasFailed() || Comm1->UnsentBytes() > 0) return;
-    if (trial_frame_) ConfirmReopen();
-  }
-  holding_trial_frame_ = reopen_on_trial_;
-  bool sent = false;
-  try {
-    sent = console_.LineRestoreStep();
-  } catch (...) {
-    holding_trial_frame_ = false;
-    throw;
-  }
-  holding_trial_frame_ = false;
-  // Nothing to send: the open is all there is to try.
-  if (reopen_on_trial_ && !sent) ConfirmReopen();
-  if (!sent) line_restore_timer_.stop();
-}
+void TForm1::FrameSent(const Bytes& frame) { ActivityLog(*Memo1).FrameSent(frame); }
 
-void TForm1::ConfirmReopen() {
-  reopen_on_trial_ = false;
-  reconnect_watch_->Stop();
-  if (trial_frame_) ActivityLog(*Memo1).FrameSent(*trial_frame_);
-  trial_frame_.reset();
-  AppendLogLine(*Memo1, PortLine(kLogPortBackPrefix, Comm1->CommName()));
-  console_.SetLineState(LineState::kReopened);
-  if (line_restore_timer_.isActive()) line_restore_timer_.start(0);
-}
+void TForm1::LineBack() { AppendLogLine(*Memo1, PortLine(kLogPortBackPrefix, Comm1->CommName())); }
 
 void TForm1::SendFrame(const Bytes& frame) {
-  ActivityLog activity_log(*Memo1);
-  HeldFrameLog held(trial_frame_);
-  FrameLog& log = holding_trial_frame_ ? static_cast<FrameLog&>(held) : activity_log;
+  KeptLineFrameLog log(*line_keeper_, *Memo1);
   ::SendFrame(BtnSwitch->text() == QString::fromUtf8(kCaptionClosePort), *Comm1, log, frame);
 }

@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -97,32 +96,21 @@ class Box {
   LineRecorder recorder_;
 };
 
-// Paces the window's looks for a lost port: a look is due an interval after the last, on the
-// steady clock, while the test waits on a condition; and the test can pass an interval at once.
+// Paces the window's looks for a lost port by the test's hand: an interval passes when the test
+// says so, without being waited out.
 class HandLookTimer final : public LookTimer {
  public:
-  void Start(int interval_ms, std::function<void()> look) override {
-    interval_ = std::chrono::milliseconds(interval_ms);
-    due_ = std::chrono::steady_clock::now() + interval_;
-    look_ = std::move(look);
-  }
+  void Start(int /*interval_ms*/, std::function<void()> look) override { look_ = std::move(look); }
   void Stop() override { look_ = nullptr; }
   bool IsActive() const override { return look_ != nullptr; }
-  // The look, when it is due.
-  void LookIfDue() {
-    if (look_ && std::chrono::steady_clock::now() >= due_) Pass();
-  }
   // One interval passes: the look, when the timer runs.
   void Pass() {
     if (!look_) return;
-    due_ = std::chrono::steady_clock::now() + interval_;
     const std::function<void()> look = look_;  // the look may start the timer anew
     look();
   }
 
  private:
-  std::chrono::milliseconds interval_{};
-  std::chrono::steady_clock::time_point due_{};
   std::function<void()> look_;
 };
 
@@ -190,17 +178,19 @@ class ReconnectTest : public ::testing::Test {
   QString PortLine(const char* prefix) const {
     return QString::fromUtf8(prefix) + QString::fromStdString(link_path_);
   }
-  // Runs the window's events until done says so; a hang watchdog only.
+  // Runs the window's events until done says so; each pass of the loop that does not end it is
+  // one interval of the watch, so that the test sees every state before the next look. A hang
+  // watchdog only.
   bool RunUntil(const std::function<bool()>& done) {
     QElapsedTimer watchdog;
     watchdog.start();
-    while (!done()) {
-      if (watchdog.elapsed() > 60'000) return false;
+    for (;;) {
       QApplication::processEvents(QEventLoop::AllEvents, 20);
       QApplication::sendPostedEvents();
-      look_timer_->LookIfDue();
+      if (done()) return true;
+      if (watchdog.elapsed() > 60'000) return false;
+      look_timer_->Pass();
     }
-    return true;
   }
   // Passes the watch's intervals one after the other, without waiting them out, and runs what
   // each look set going.

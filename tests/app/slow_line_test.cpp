@@ -1,7 +1,7 @@
 // Slow lines: at 1200, 2400 or 4800 baud a set-channel frame takes longer on the wire than the
 // shortest pacing, so each frame waits until the one before has left the line. On a clock the
 // test moves itself, the waits must end exactly then; through the window over a
-// pseudo-terminal, a drag must take at least the frames' wire time.
+// pseudo-terminal, each frame of a drag is sent once the link says the line is free for it.
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
@@ -138,13 +138,12 @@ class SentMoments {
 
 // A drag on a line slower than the pacing: each frame is sent only once the one before has had
 // its time on the wire at the line's rate and framing, so the box is never more than one frame
-// behind the fader; on a fast line the pacing delay (10 ms) stays the gap.
+// behind the fader.
 struct LineRow {
   const char* name;
   int baud_index;    // 1200, 2400, 4800, 9600, 19200, 38400, 115200 from 1
   int parity_index;  // None, Odd, Even, Mark, Space
   int stop_index;    // 1, 1.5, 2
-  double frame_ms;   // 8 bytes on the wire
 };
 
 void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
@@ -152,7 +151,6 @@ void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
 class SlowLineTest : public ConsoleTest, public ::testing::WithParamInterface<LineRow> {};
 
 TEST_P(SlowLineTest, DragSendsEachFrameOnceThePreviousHasLeftTheLine) {
-  constexpr double kDelayMs = 10;
   constexpr int kMoves = 8;
   const LineRow& row = GetParam();
   Store(config::kConnect, config::kBaudIndex, row.baud_index);
@@ -170,22 +168,19 @@ TEST_P(SlowLineTest, DragSendsEachFrameOnceThePreviousHasLeftTheLine) {
   const std::vector<Clock::time_point>& sent = sending.moments();
   ASSERT_EQ(sent.size(), static_cast<std::size_t>(kMoves));
   // Each frame once the line was free for it, as the link told it after the frame before: an
-  // order of events on the one clock, which no load can upset.
+  // order of events on the one clock, which no load can upset. How long the pacing itself
+  // waits is the core's rule, on the test's own clock above.
   for (std::size_t i = 1; i < sent.size(); ++i) {
     EXPECT_GE(sent[i], sending.free_at()[i - 1]) << "frame " << i << " before the line was free";
   }
-  // Over the whole drag, so that a late log line (the log's own append, the send after the
-  // wait on a loaded machine) cannot make one gap look short: 10 % for those.
-  const double gap_ms = std::max(kDelayMs, row.frame_ms);
-  EXPECT_GE(Milliseconds(sent.back() - sent.front()), 0.9 * (kMoves - 1) * gap_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SlowLineTest,
-                         ::testing::Values(LineRow{"Rate1200_8N1", 1, 0, 0, 66.667},
-                                           LineRow{"Rate2400_8E2", 2, 2, 2, 40.0},
-                                           LineRow{"Rate4800_8N1", 3, 0, 0, 16.667},
-                                           LineRow{"Rate9600_8O1", 4, 1, 0, 9.167},
-                                           LineRow{"Rate115200_8N1", 7, 0, 0, 0.695}),
+                         ::testing::Values(LineRow{"Rate1200_8N1", 1, 0, 0},
+                                           LineRow{"Rate2400_8E2", 2, 2, 2},
+                                           LineRow{"Rate4800_8N1", 3, 0, 0},
+                                           LineRow{"Rate9600_8O1", 4, 1, 0},
+                                           LineRow{"Rate115200_8N1", 7, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "app/editable_selector.h"
@@ -108,13 +111,16 @@ TEST_F(WindowSerialTest, ButtonOpensThenClosesThePort) {
   form_->BtnSwitch->click();
   ExpectOpen();
   EXPECT_EQ(LogLines(), QStringList{QString::fromUtf8(kLogPortOpened)});
-  EXPECT_FALSE(recorder_.WaitForBytes(1, 100ms)) << "an open sends nothing";
 
   form_->BtnSwitch->click();
   ExpectClosed();
   EXPECT_TRUE(form_->ImageOn->isHidden());
   EXPECT_FALSE(form_->ImageOff->isHidden());
   EXPECT_EQ(LogLines().size(), 1) << "closing logs nothing";
+  // Everything the console put on the line has arrived before the test's marker.
+  const std::optional<Bytes> sent = recorder_.BytesBeforeMarker();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(*sent, Bytes{}) << "an open or a close sends nothing";
 }
 
 TEST_F(WindowSerialTest, FramesAreSentAndLoggedOnlyWhileOpen) {
@@ -133,7 +139,7 @@ TEST_F(WindowSerialTest, FramesAreSentAndLoggedOnlyWhileOpen) {
 
 // Every frame the log shows as sent reaches the line, also when the button closes the port
 // right after: here more than the system holds waits in the port while the far end reads
-// nothing, and the far end reads again only once the close is under way.
+// nothing, and the far end reads again only as the close begins (the button pressed).
 TEST_F(WindowSerialTest, FramesLoggedAsSentAllArriveWhenTheButtonClosesThePort) {
   constexpr int kFrames = 5000;  // 30 kB, some 31 s on the wire at 9600 baud
   form_->BtnSwitch->click();
@@ -141,12 +147,24 @@ TEST_F(WindowSerialTest, FramesLoggedAsSentAllArriveWhenTheButtonClosesThePort) 
   recorder_.Pause();
   for (int i = 0; i < kFrames; ++i) SendBreak130();
   ASSERT_EQ(LogLines().size(), 1 + kFrames);
-  std::thread far_end([this] {
-    std::this_thread::sleep_for(200ms);
+  std::mutex mutex;
+  std::condition_variable pressed_changed;
+  bool pressed = false;
+  const QMetaObject::Connection press =
+      QObject::connect(form_->BtnSwitch, &QPushButton::pressed, [&] {
+        const std::lock_guard lock(mutex);
+        pressed = true;
+        pressed_changed.notify_all();
+      });
+  std::thread far_end([&] {
+    std::unique_lock lock(mutex);
+    // Only a hang runs out the time.
+    pressed_changed.wait_for(lock, 60s, [&] { return pressed; });
     recorder_.Resume();
   });
   form_->BtnSwitch->click();
   far_end.join();
+  QObject::disconnect(press);
   ExpectClosed();
   ASSERT_TRUE(recorder_.WaitForBytes(6 * kFrames, 30s)) << recorder_.ByteCount() << " bytes";
   const Bytes frame = {0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D};
