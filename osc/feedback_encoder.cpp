@@ -1,0 +1,86 @@
+#include "osc/feedback_encoder.h"
+
+#include <cstdint>
+
+#include "osc/osc_addresses.h"
+
+namespace oa = osc_addresses;
+
+namespace {
+
+std::string Numbered(std::string_view head, int index) {
+  return std::string(head) + std::to_string(index + 1);
+}
+
+}  // namespace
+
+OscValue OscFeedbackEncoder::Level(int position) const {
+  const int level = LevelOfPosition(PositionInTravel(position));
+  if (style_ == OscNumberStyle::kInteger) return std::int32_t{level};
+  return static_cast<float>(level) / 255.0f;
+}
+
+OscValue OscFeedbackEncoder::Light(bool on) const {
+  if (style_ == OscNumberStyle::kInteger) return std::int32_t{on ? 1 : 0};
+  return on ? 1.0f : 0.0f;
+}
+
+OscMessage OscFeedbackEncoder::Fader(int fader_index, int position) const {
+  return {Numbered(oa::kFader, fader_index), {Level(position)}};
+}
+
+OscMessage OscFeedbackEncoder::FaderChannel(int page, int fader_index) const {
+  return {Numbered(oa::kFader, fader_index) + std::string(oa::kFaderChannelSuffix),
+          {std::int32_t{ChannelOf(page, fader_index)}}};
+}
+
+OscMessage OscFeedbackEncoder::Channel(int channel_index, int position) const {
+  return {Numbered(oa::kChannel, channel_index), {Level(position)}};
+}
+
+std::vector<OscMessage> OscFeedbackEncoder::Page(int page, std::optional<int> previous) const {
+  OscValue value = std::int32_t{page + 1};
+  if (style_ == OscNumberStyle::kFloat) {
+    value = static_cast<float>(page) / static_cast<float>(channel_layout::kPages - 1);
+  }
+  std::vector<OscMessage> out{{std::string(oa::kPage), {value}}};
+  if (previous && *previous != page)
+    out.push_back({Numbered(oa::kPageButton, *previous), {Light(false)}});
+  out.push_back({Numbered(oa::kPageButton, page), {Light(true)}});
+  return out;
+}
+
+OscMessage OscFeedbackEncoder::Blackout(bool on) const {
+  return {std::string(oa::kBlackout), {Light(on)}};
+}
+
+OscMessage OscFeedbackEncoder::Master(int permille) const {
+  const int clamped = permille < 0 ? 0 : (permille > 1000 ? 1000 : permille);
+  if (style_ == OscNumberStyle::kInteger) {
+    return {std::string(oa::kMaster), {std::int32_t{(clamped + 5) / 10}}};
+  }
+  return {std::string(oa::kMaster), {static_cast<float>(clamped) / 1000.0f}};
+}
+
+std::vector<OscMessage> OscFeedbackEncoder::Line(std::string_view state, bool carrying) const {
+  return {{std::string(oa::kLine), {std::string(state)}},
+          {std::string(oa::kLineCarrying), {Light(carrying)}}};
+}
+
+std::vector<OscMessage> OscFeedbackEncoder::WholeState(const OscConsoleState& state) const {
+  std::vector<OscMessage> out;
+  const int page = ValidPageOr0(state.page);
+  out.push_back(Page(page, std::nullopt)[0]);
+  // Every page light, so that a button lit before the app lost track goes out.
+  for (int p = 0; p < channel_layout::kPages; ++p) {
+    out.push_back({Numbered(oa::kPageButton, p), {Light(p == page)}});
+  }
+  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
+    out.push_back(Fader(i, state.positions[static_cast<std::size_t>(i)]));
+    out.push_back(FaderChannel(page, i));
+  }
+  out.push_back(Blackout(state.blackout));
+  out.push_back(Master(state.master_permille));
+  for (OscMessage& m : Line(state.line, state.line_carrying)) out.push_back(std::move(m));
+  return out;
+}
