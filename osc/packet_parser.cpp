@@ -48,6 +48,8 @@ std::size_t PaddedString(const char* data, std::size_t size) {
 std::optional<OscRefusal> CheckLayout(const char* data, std::size_t size, std::string_view* address,
                                       std::string_view* types) {
   if (size == 0 || size % 4 != 0) return OscRefusal::kTruncated;
+  // A number in place of the address (SuperCollider's short form) is no address of ours.
+  if (data[0] == '\0') return OscRefusal::kUnknownAddress;
   const std::size_t address_bytes = PaddedString(data, size);
   if (address_bytes == 0) return OscRefusal::kTruncated;
   *address = std::string_view(data);
