@@ -1,6 +1,7 @@
 #include "osc/feedback_encoder.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "osc/osc_addresses.h"
 
@@ -10,6 +11,15 @@ namespace {
 
 std::string Numbered(std::string_view head, int index) {
   return std::string(head) + std::to_string(index + 1);
+}
+
+// Built by moving the value in: g++ 12 at -O2 warns falsely of an uninitialised string when a
+// variant holding one is copied out of an initializer list.
+OscMessage One(std::string address, OscValue value) {
+  OscMessage message;
+  message.address = std::move(address);
+  message.values.push_back(std::move(value));
+  return message;
 }
 
 }  // namespace
@@ -26,16 +36,16 @@ OscValue OscFeedbackEncoder::Light(bool on) const {
 }
 
 OscMessage OscFeedbackEncoder::Fader(int fader_index, int position) const {
-  return {Numbered(oa::kFader, fader_index), {Level(position)}};
+  return One(Numbered(oa::kFader, fader_index), Level(position));
 }
 
 OscMessage OscFeedbackEncoder::FaderChannel(int page, int fader_index) const {
-  return {Numbered(oa::kFader, fader_index) + std::string(oa::kFaderChannelSuffix),
-          {std::int32_t{ChannelOf(page, fader_index)}}};
+  return One(Numbered(oa::kFader, fader_index) + std::string(oa::kFaderChannelSuffix),
+             std::int32_t{ChannelOf(page, fader_index)});
 }
 
 OscMessage OscFeedbackEncoder::Channel(int channel_index, int position) const {
-  return {Numbered(oa::kChannel, channel_index), {Level(position)}};
+  return One(Numbered(oa::kChannel, channel_index), Level(position));
 }
 
 std::vector<OscMessage> OscFeedbackEncoder::Page(int page, std::optional<int> previous) const {
@@ -43,28 +53,31 @@ std::vector<OscMessage> OscFeedbackEncoder::Page(int page, std::optional<int> pr
   if (style_ == OscNumberStyle::kFloat) {
     value = static_cast<float>(page) / static_cast<float>(channel_layout::kPages - 1);
   }
-  std::vector<OscMessage> out{{std::string(oa::kPage), {value}}};
+  std::vector<OscMessage> out;
+  out.push_back(One(std::string(oa::kPage), std::move(value)));
   if (previous && *previous != page)
-    out.push_back({Numbered(oa::kPageButton, *previous), {Light(false)}});
-  out.push_back({Numbered(oa::kPageButton, page), {Light(true)}});
+    out.push_back(One(Numbered(oa::kPageButton, *previous), Light(false)));
+  out.push_back(One(Numbered(oa::kPageButton, page), Light(true)));
   return out;
 }
 
 OscMessage OscFeedbackEncoder::Blackout(bool on) const {
-  return {std::string(oa::kBlackout), {Light(on)}};
+  return One(std::string(oa::kBlackout), Light(on));
 }
 
 OscMessage OscFeedbackEncoder::Master(int permille) const {
   const int clamped = permille < 0 ? 0 : (permille > 1000 ? 1000 : permille);
   if (style_ == OscNumberStyle::kInteger) {
-    return {std::string(oa::kMaster), {std::int32_t{(clamped + 5) / 10}}};
+    return One(std::string(oa::kMaster), std::int32_t{(clamped + 5) / 10});
   }
-  return {std::string(oa::kMaster), {static_cast<float>(clamped) / 1000.0f}};
+  return One(std::string(oa::kMaster), static_cast<float>(clamped) / 1000.0f);
 }
 
 std::vector<OscMessage> OscFeedbackEncoder::Line(std::string_view state, bool carrying) const {
-  return {{std::string(oa::kLine), {std::string(state)}},
-          {std::string(oa::kLineCarrying), {Light(carrying)}}};
+  std::vector<OscMessage> out;
+  out.push_back(One(std::string(oa::kLine), std::string(state)));
+  out.push_back(One(std::string(oa::kLineCarrying), Light(carrying)));
+  return out;
 }
 
 std::vector<OscMessage> OscFeedbackEncoder::WholeState(const OscConsoleState& state) const {
@@ -73,7 +86,7 @@ std::vector<OscMessage> OscFeedbackEncoder::WholeState(const OscConsoleState& st
   out.push_back(Page(page, std::nullopt)[0]);
   // Every page light, so that a button lit before the app lost track goes out.
   for (int p = 0; p < channel_layout::kPages; ++p) {
-    out.push_back({Numbered(oa::kPageButton, p), {Light(p == page)}});
+    out.push_back(One(Numbered(oa::kPageButton, p), Light(p == page)));
   }
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
     out.push_back(Fader(i, state.positions[static_cast<std::size_t>(i)]));
