@@ -170,8 +170,9 @@ const std::vector<RawCase> kRawCases = {
      OscRefusal::kTruncated},
     {"no comma", Concat(Cut(Message("/lumoset/clear"), 16), {'i', 0, 0, 0, 0, 0, 0, 1}),
      OscRefusal::kBadTypeTags},
-    // oscpack's own check lets a blob's size run past the message: it is refused before.
-    {"blob", Concat(Cut(Message("/lumoset/clear"), 16), {',', 'b', 0, 0, 0x7f, 0xff, 0xff, 0xfc}),
+    // oscpack's own check lets a blob's size run past the message, and then reads the next
+    // argument's size out there: it is refused before oscpack sees it.
+    {"blob", Concat(Cut(Message("/lumoset/clear"), 16), {',', 'b', 'b', 0, 0x7f, 0xff, 0xff, 0xfc}),
      OscRefusal::kBadTypeTags},
     {"array", Concat(Cut(Message("/lumoset/clear"), 16), {',', '[', ']', 0}),
      OscRefusal::kBadTypeTags},
