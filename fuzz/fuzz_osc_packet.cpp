@@ -1,6 +1,6 @@
 // Any datagram from the network against the OSC parser: nothing may crash or hang, and every
-// command it hands on is within the console's ranges. A move read back from the console's own
-// feedback must be the same move.
+// command it hands on is within the console's ranges and is asked for again, exactly, by the
+// message the console itself would send for it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,10 +23,6 @@ bool In(int value, int end) { return value >= 0 && value < end; }
 void CheckCommand(const OscCommand& command) {
   if (const auto* m = std::get_if<OscMoveFader>(&command)) {
     Check(In(m->fader_index, 16) && In(m->position, 256));
-    OscPacketParser again;
-    const std::vector<OscCommand> back =
-        again.Parse(EncodeOscMessage(OscFeedbackEncoder().Fader(m->fader_index, m->position)));
-    Check(back.size() == 1 && back[0] == command);
   } else if (const auto* c = std::get_if<OscMoveChannel>(&command)) {
     Check(In(c->channel_index, 512) && In(c->position, 256));
   } else if (const auto* p = std::get_if<OscShowPage>(&command)) {
@@ -39,6 +35,11 @@ void CheckCommand(const OscCommand& command) {
     Check(In(look->look_index, 999));
     Check(!look->fade_millis || In(*look->fade_millis, 3600 * 1000 + 1));
   }
+  // The message the console would send to ask for it reads back as the same command.
+  OscPacketParser again;
+  const std::vector<OscCommand> back =
+      again.Parse(EncodeOscMessage(OscFeedbackEncoder().MessageFor(command)));
+  Check(back.size() == 1 && back[0] == command);
 }
 
 }  // namespace

@@ -97,3 +97,29 @@ std::vector<OscMessage> OscFeedbackEncoder::WholeState(const OscConsoleState& st
   for (OscMessage& m : Line(state.line, state.line_carrying)) out.push_back(std::move(m));
   return out;
 }
+
+OscMessage OscFeedbackEncoder::MessageFor(const OscCommand& command) const {
+  struct Visitor {
+    const OscFeedbackEncoder& e;
+    OscMessage operator()(const OscMoveFader& c) const {
+      return e.Fader(c.fader_index, c.position);
+    }
+    OscMessage operator()(const OscMoveChannel& c) const {
+      return e.Channel(c.channel_index, c.position);
+    }
+    OscMessage operator()(const OscShowPage& c) const { return e.Page(c.page, std::nullopt)[0]; }
+    OscMessage operator()(const OscStepPage& c) const {
+      return {std::string(c.direction > 0 ? oa::kPageNext : oa::kPagePrevious), {}};
+    }
+    OscMessage operator()(const OscClearAll&) const { return {std::string(oa::kClear), {}}; }
+    OscMessage operator()(const OscSetBlackout& c) const { return e.Blackout(c.on); }
+    OscMessage operator()(const OscSetMaster& c) const { return e.Master(c.permille); }
+    OscMessage operator()(const OscRecallLook& c) const {
+      OscMessage message = One(std::string(oa::kLook), std::int32_t{c.look_index + 1});
+      if (c.fade_millis) message.values.push_back(static_cast<float>(*c.fade_millis) / 1000.0f);
+      return message;
+    }
+    OscMessage operator()(const OscSendState&) const { return {std::string(oa::kState), {}}; }
+  };
+  return std::visit(Visitor{*this}, command);
+}

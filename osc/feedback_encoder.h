@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/channel_layout.h"
+#include "osc/osc_command.h"
 #include "osc/osc_message.h"
 
 enum class OscNumberStyle {
@@ -39,6 +40,10 @@ class OscFeedbackEncoder {
   OscMessage Blackout(bool on) const;
   OscMessage Master(int permille) const;
   std::vector<OscMessage> Line(std::string_view state, bool carrying) const;
+
+  // The message that asks for command: what the parser reads back as the same command (in
+  // integer style the master goes in whole per cent).
+  OscMessage MessageFor(const OscCommand& command) const;
 
   // Everything an app needs to show the console as it is: the page and its lights, the
   // sixteen faders with their channel labels, blackout, the master and the line.

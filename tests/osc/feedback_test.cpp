@@ -141,6 +141,48 @@ TEST(WireTest, FeedbackReadsBackAsTheSameMove) {
   }
 }
 
+struct RoundTripCase {
+  std::string what;
+  OscCommand command;
+};
+
+const std::vector<RoundTripCase> kRoundTripCases = {
+    {"fader top", OscMoveFader{0, 0}},
+    {"fader rest", OscMoveFader{15, 255}},
+    {"fader middle", OscMoveFader{7, 128}},
+    {"channel", OscMoveChannel{511, 1}},
+    {"page first", OscShowPage{0}},
+    {"page last", OscShowPage{31}},
+    {"page middle", OscShowPage{13}},
+    {"next", OscStepPage{+1}},
+    {"previous", OscStepPage{-1}},
+    {"clear", OscClearAll{}},
+    {"blackout on", OscSetBlackout{true}},
+    {"blackout off", OscSetBlackout{false}},
+    {"master", OscSetMaster{730}},
+    {"master none", OscSetMaster{0}},
+    {"look", OscRecallLook{998, std::nullopt}},
+    {"look with fade", OscRecallLook{0, 2500}},
+    {"look with the longest fade", OscRecallLook{4, 3600 * 1000}},
+    {"state", OscSendState{}},
+};
+
+class RoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+// The addresses in and out are one set: what the console would send to ask for a command reads
+// back as that command, in either number style.
+TEST_P(RoundTripTest, ParsedBackAsTheSameCommand) {
+  for (const OscFeedbackEncoder& encoder : {kFloats, kIntegers}) {
+    OscPacketParser parser;
+    EXPECT_EQ(parser.Parse(EncodeOscMessage(encoder.MessageFor(GetParam().command))),
+              std::vector<OscCommand>{GetParam().command});
+    EXPECT_EQ(parser.Refusals().Total(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RoundTripTest, ::testing::ValuesIn(kRoundTripCases),
+                         NameFromWhat());
+
 TEST(WireTest, ABeatPacksIntoBundlesUnderTheLimit) {
   OscConsoleState state;
   const std::vector<OscMessage> messages = kFloats.WholeState(state);
