@@ -23,7 +23,7 @@ OscSocket::OscSocket() {
   QObject::connect(&socket_, &QUdpSocket::readyRead, &socket_, [this] { ReadPending(); });
 }
 
-bool OscSocket::Open(const QHostAddress& address, quint16 port, QString* error) {
+bool OscSocket::Open(quint16 port, QString* error, const QHostAddress& address) {
   Close();
   if (!socket_.bind(address, port)) {
     if (error != nullptr) *error = socket_.errorString();
@@ -40,6 +40,8 @@ void OscSocket::Close() {
 bool OscSocket::IsOpen() const { return socket_.state() == QAbstractSocket::BoundState; }
 
 quint16 OscSocket::Port() const { return socket_.localPort(); }
+
+QHostAddress OscSocket::LocalAddress() const { return socket_.localAddress(); }
 
 void OscSocket::ReadPending() {
   pass_posted_ = false;

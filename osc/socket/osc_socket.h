@@ -35,11 +35,14 @@ class OscSocket {
   OscSocket(const OscSocket&) = delete;
   OscSocket& operator=(const OscSocket&) = delete;
 
-  // Binds address:port (port 0: any free one, see Port()). False with the reason in *error.
-  bool Open(const QHostAddress& address, quint16 port, QString* error);
+  // Binds address:port, this PC's loopback unless another address is given (port 0: any free
+  // one, see Port()). False with the reason in *error.
+  bool Open(quint16 port, QString* error,
+            const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
   void Close();
   bool IsOpen() const;
   quint16 Port() const;
+  QHostAddress LocalAddress() const;
 
   void SetAdmission(OscSenderAdmission admission) { admission_ = std::move(admission); }
   // Feedback to each peer's own port (0, the default), or to this port at the peer's address

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "osc/feedback_encoder.h"
+#include "tests/osc/osc_packets.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -41,8 +42,8 @@ class OscSocketTest : public ::testing::Test {
  protected:
   void SetUp() override {
     QString error;
-    ASSERT_TRUE(socket_.Open(QHostAddress(QHostAddress::LocalHost), 0, &error))
-        << error.toStdString();
+    ASSERT_TRUE(socket_.Open(0, &error)) << error.toStdString();
+    ASSERT_EQ(socket_.LocalAddress(), QHostAddress(QHostAddress::LocalHost));
     socket_.commands = [this](const std::vector<OscCommand>& commands, const OscPeer& peer) {
       received_.insert(received_.end(), commands.begin(), commands.end());
       last_peer_ = peer;
@@ -104,6 +105,28 @@ TEST_F(OscSocketTest, ASenderNotListedIsDroppedUnread) {
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(socket_.Peers().empty());
   EXPECT_EQ(socket_.Refusals().Total(), 0u);
+}
+
+// liblo's oscsend speaks IPv4 only: here a socket of the test's own sends.
+TEST(OscSocketIpv6Test, ThisPcOverIpv6IsAdmitted) {
+  OscSocket socket;
+  QString error;
+  ASSERT_TRUE(socket.Open(0, &error, QHostAddress(QHostAddress::LocalHostIPv6)))
+      << error.toStdString();
+  std::vector<OscCommand> received;
+  socket.commands = [&](const std::vector<OscCommand>& commands, const OscPeer&) {
+    received = commands;
+  };
+  QUdpSocket app;
+  ASSERT_TRUE(app.bind(QHostAddress(QHostAddress::LocalHostIPv6), 0));
+  const Bytes message = Message("/lumoset/clear");
+  ASSERT_EQ(app.writeDatagram(reinterpret_cast<const char*>(message.data()),
+                              static_cast<qint64>(message.size()),
+                              QHostAddress(QHostAddress::LocalHostIPv6), socket.Port()),
+            static_cast<qint64>(message.size()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, kWatchdogMs));
+  EXPECT_EQ(received, std::vector<OscCommand>{OscClearAll{}});
+  EXPECT_EQ(socket.NotAdmitted(), 0u);
 }
 
 // An app that listens on a port of its own: the whole state on request, then each change.
