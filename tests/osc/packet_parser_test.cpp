@@ -7,11 +7,21 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/osc/osc_packets.h"
 #include "tests/support/test_names.h"
+
+// Counts by name in a failure's message.
+void PrintTo(const OscRefusalCounts& counts, std::ostream* out) {
+  for (int i = 0; i < kOscRefusalKinds; ++i) {
+    const auto refusal = static_cast<OscRefusal>(i);
+    if (counts[refusal] != 0) *out << OscRefusalName(refusal) << ": " << counts[refusal] << "; ";
+  }
+  *out << "total " << counts.Total();
+}
 
 namespace {
 
