@@ -116,7 +116,10 @@ OscMessage OscFeedbackEncoder::MessageFor(const OscCommand& command) const {
     OscMessage operator()(const OscSetMaster& c) const { return e.Master(c.permille); }
     OscMessage operator()(const OscRecallLook& c) const {
       OscMessage message = One(std::string(oa::kLook), std::int32_t{c.look_index + 1});
-      if (c.fade_millis) message.values.push_back(static_cast<float>(*c.fade_millis) / 1000.0f);
+      if (c.fade_millis) {
+        message.values.emplace_back(std::in_place_type<float>,
+                                    static_cast<float>(*c.fade_millis) / 1000.0f);
+      }
       return message;
     }
     OscMessage operator()(const OscSendState&) const { return {std::string(oa::kState), {}}; }
