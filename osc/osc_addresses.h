@@ -3,20 +3,20 @@
 // sends back. Everything lives under one prefix so that an app can share a port with others.
 // osc/ADDRESSES.md is the same table for operators.
 //
-// | address                   | arguments                         | meaning |
-// |---------------------------|-----------------------------------|------------------------------------------|
-// | /lumoset/fader/N (1..16)  | f 0..1, or i 0..255               | level of fader N of the page
-// shown       | | /lumoset/channel/N (1..512)| f 0..1, or i 0..255              | level of channel
-// N, shown or not         | | /lumoset/page             | i 1..32, or f 0..1                | show
-// that page (f: 0 page 1 .. 1 page 32)| | /lumoset/page/N (1..32)   | press | show page N | |
-// /lumoset/page/next        | press                             | the next page (none after 32) |
-// | /lumoset/page/previous    | press                             | the previous page (none before
-// 1)        | | /lumoset/clear            | press                             | clear all channels
-// | | /lumoset/blackout         | i 0/1, f (>= 0.5 on), T/F         | blackout on or off | |
-// /lumoset/master           | f 0..1, or i 0..100               | the master | | /lumoset/look | i
-// look [, f or i seconds 0..3600] | recall a look, with a fade time          | | /lumoset/look/N
-// (1..999)  | press                             | recall look N                            | |
-// /lumoset/state            | press                             | send the whole state back |
+// | address                     | arguments                       | what it does               |
+// |-----------------------------|---------------------------------|----------------------------|
+// | /lumoset/fader/N (1..16)    | f 0..1, or i 0..255             | level of fader N shown     |
+// | /lumoset/channel/N (1..512) | f 0..1, or i 0..255             | level of channel N         |
+// | /lumoset/page               | i 1..32, or f 0..1 (0 p1, 1 p32)| show that page             |
+// | /lumoset/page/N (1..32)     | press                           | show page N                |
+// | /lumoset/page/next          | press                           | next page (none after 32)  |
+// | /lumoset/page/previous      | press                           | previous (none before 1)   |
+// | /lumoset/clear              | press                           | clear all channels         |
+// | /lumoset/blackout           | i 0/1, f (>= 0.5 on), T/F       | blackout on or off         |
+// | /lumoset/master             | f 0..1, or i 0..100             | the master                 |
+// | /lumoset/look               | i look [, f/i seconds 0..3600]  | recall a look, with a fade |
+// | /lumoset/look/N (1..999)    | press                           | recall look N              |
+// | /lumoset/state              | press                           | send the whole state back  |
 //
 // Levels: a float is the level as a fraction (0 dark, 1 full; 0.5 is level 128), an integer the
 // DMX level itself. d (double) reads as f, h (64-bit) as i. A "press" is no argument, T, or a
