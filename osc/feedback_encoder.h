@@ -1,7 +1,7 @@
 #pragma once
 // The console's state and changes as the OSC messages it sends back (osc/osc_addresses.h),
-// floats 0..1 unless the app asks for integers. Plain values in: the integrator reads them off
-// the console core.
+// floats 0..1 unless the app asks for integers. Plain values in: the caller reads them off the
+// console core.
 
 #include <array>
 #include <optional>

@@ -57,6 +57,7 @@ void OscSocket::ReadPending() {
     }
     const OscPeer peer{address, port};
     Heard(peer);
+    if (!IsOpen()) return;  // closed by the handler
     const std::vector<OscCommand> parsed =
         parser_.Parse(std::span(buffer_.data(), static_cast<std::size_t>(size)));
     if (!parsed.empty() && commands) commands(parsed, peer);
@@ -70,9 +71,11 @@ void OscSocket::ReadPending() {
 
 void OscSocket::Heard(const OscPeer& peer) {
   const auto found = std::find(peers_.begin(), peers_.end(), peer);
-  if (found != peers_.end()) peers_.erase(found);
+  const bool known = found != peers_.end();
+  if (known) peers_.erase(found);
   if (peers_.size() >= kMaxPeers) peers_.erase(peers_.begin());
   peers_.push_back(peer);
+  if (!known && new_peer) new_peer(peer);
 }
 
 void OscSocket::SendToPeers(std::span<const OscMessage> messages) {

@@ -51,6 +51,9 @@ class OscSocket {
 
   // Told with the commands of each datagram from an admitted sender (none: nothing to do).
   std::function<void(const std::vector<OscCommand>&, const OscPeer&)> commands;
+  // Told when an admitted sender is heard from for the first time (or again after it was
+  // replaced), before its commands: an app that just came up wants the whole state.
+  std::function<void(const OscPeer&)> new_peer;
 
   // Feedback to every peer heard from, or to one (the answer to a state request).
   void SendToPeers(std::span<const OscMessage> messages);

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUdpSocket>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,33 @@ TEST_F(OscSocketTest, ASenderNotListedIsDroppedUnread) {
   EXPECT_TRUE(received_.empty());
   EXPECT_TRUE(socket_.Peers().empty());
   EXPECT_EQ(socket_.Refusals().Total(), 0u);
+}
+
+// Apps on ports of their own (sockets of the test, open together, so that no two share a port):
+// each is a new peer, the oldest ones making room past the bound; one heard again is no news.
+TEST_F(OscSocketTest, NewPeersAreToldAndBounded) {
+  std::vector<OscPeer> told;
+  socket_.new_peer = [&](const OscPeer& peer) { told.push_back(peer); };
+  const Bytes message = Message("/lumoset/page/next");
+  const auto send = [&](QUdpSocket& app) {
+    return app.writeDatagram(reinterpret_cast<const char*>(message.data()),
+                             static_cast<qint64>(message.size()),
+                             QHostAddress(QHostAddress::LocalHost),
+                             socket_.Port()) == static_cast<qint64>(message.size());
+  };
+  std::vector<std::unique_ptr<QUdpSocket>> apps;
+  for (std::size_t i = 0; i < OscSocket::kMaxPeers + 2; ++i) {
+    apps.push_back(std::make_unique<QUdpSocket>());
+    ASSERT_TRUE(apps.back()->bind(QHostAddress(QHostAddress::LocalHost), 0));
+    ASSERT_TRUE(send(*apps.back()));
+    ASSERT_TRUE(WaitForCommands(i + 1));
+  }
+  ASSERT_TRUE(send(*apps.back()));
+  ASSERT_TRUE(WaitForCommands(apps.size() + 1));
+  ASSERT_EQ(told.size(), apps.size());
+  ASSERT_EQ(socket_.Peers().size(), OscSocket::kMaxPeers);
+  EXPECT_EQ(socket_.Peers().front(), told[2]);
+  EXPECT_EQ(socket_.Peers().back().port, apps.back()->localPort());
 }
 
 // liblo's oscsend speaks IPv4 only: here a socket of the test's own sends.
