@@ -1,0 +1,43 @@
+#include "osc/feedback_coalescer.h"
+
+#include <utility>
+
+void OscFeedbackCoalescer::Offer(OscMessage message) {
+  const auto found = waiting_.find(message.address);
+  if (found != waiting_.end()) {
+    found->second = std::move(message);
+    return;
+  }
+  if (waiting_.size() >= kMaxAddresses) {
+    ++dropped_;
+    return;
+  }
+  order_.push_back(message.address);
+  std::string address = message.address;
+  waiting_.emplace(std::move(address), std::move(message));
+}
+
+void OscFeedbackCoalescer::Offer(std::vector<OscMessage> messages) {
+  for (OscMessage& m : messages) Offer(std::move(m));
+}
+
+std::vector<OscMessage> OscFeedbackCoalescer::TakeBeat() {
+  std::vector<OscMessage> out;
+  out.reserve(order_.size());
+  for (const std::string& address : order_) {
+    OscMessage& message = waiting_.at(address);
+    const auto last = released_.find(address);
+    if (last != released_.end()) {
+      if (last->second == message) continue;
+      last->second = message;
+    } else if (released_.size() < kMaxAddresses) {
+      released_.emplace(address, message);
+    }
+    out.push_back(std::move(message));
+  }
+  waiting_.clear();
+  order_.clear();
+  return out;
+}
+
+void OscFeedbackCoalescer::Forget() { released_.clear(); }
