@@ -1,7 +1,6 @@
 // What the console sends back: the messages for each change and for the whole state, how they
 // read on the wire (an app's parser, oscpack's), and the coalescing to one per address a beat.
 #include <gtest/gtest.h>
-#include <osc/OscReceivedElements.h>
 
 #include <algorithm>
 #include <string>
@@ -11,6 +10,7 @@
 #include "osc/feedback_encoder.h"
 #include "osc/osc_wire.h"
 #include "osc/packet_parser.h"
+#include "tests/osc/osc_packets.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -191,16 +191,9 @@ TEST(WireTest, ABeatPacksIntoBundlesUnderTheLimit) {
   std::vector<std::string> addresses;
   for (const OscDatagram& d : datagrams) {
     EXPECT_LE(d.size(), 256u);
-    const osc::ReceivedPacket packet(reinterpret_cast<const char*>(d.data()),
-                                     static_cast<osc::osc_bundle_element_size_t>(d.size()));
-    if (packet.IsMessage()) {
-      addresses.push_back(osc::ReceivedMessage(packet).AddressPattern());
-      continue;
-    }
-    const osc::ReceivedBundle bundle(packet);
-    for (auto e = bundle.ElementsBegin(); e != bundle.ElementsEnd(); ++e) {
-      addresses.push_back(osc::ReceivedMessage(*e).AddressPattern());
-    }
+    const std::vector<std::string> in =
+        AddressesIn(reinterpret_cast<const char*>(d.data()), d.size());
+    addresses.insert(addresses.end(), in.begin(), in.end());
   }
   std::vector<std::string> expected;
   for (const OscMessage& m : messages) expected.push_back(m.address);

@@ -2,7 +2,9 @@
 // OSC datagrams for the tests, built with oscpack's outbound stream as an app would send them.
 
 #include <osc/OscOutboundPacketStream.h>
+#include <osc/OscReceivedElements.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -57,4 +59,16 @@ inline Bytes Bundle(const std::vector<Bytes>& elements) {
     out.insert(out.end(), e.begin(), e.end());
   }
   return out;
+}
+
+// The addresses of the messages a datagram holds: itself, or the elements of its bundle.
+inline std::vector<std::string> AddressesIn(const char* data, std::size_t size) {
+  const osc::ReceivedPacket packet(data, static_cast<osc::osc_bundle_element_size_t>(size));
+  if (packet.IsMessage()) return {osc::ReceivedMessage(packet).AddressPattern()};
+  std::vector<std::string> addresses;
+  const osc::ReceivedBundle bundle(packet);
+  for (auto e = bundle.ElementsBegin(); e != bundle.ElementsEnd(); ++e) {
+    addresses.push_back(osc::ReceivedMessage(*e).AddressPattern());
+  }
+  return addresses;
 }

@@ -3,7 +3,6 @@
 #include "osc/socket/osc_socket.h"
 
 #include <gtest/gtest.h>
-#include <osc/OscReceivedElements.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -177,16 +176,9 @@ TEST_F(OscSocketTest, FeedbackReachesTheAppsPort) {
     while (app.hasPendingDatagrams()) {
       QByteArray bytes(static_cast<int>(app.pendingDatagramSize()), '\0');
       app.readDatagram(bytes.data(), bytes.size());
-      const osc::ReceivedPacket packet(bytes.constData(),
-                                       static_cast<osc::osc_bundle_element_size_t>(bytes.size()));
-      if (packet.IsMessage()) {
-        addresses.push_back(osc::ReceivedMessage(packet).AddressPattern());
-        continue;
-      }
-      const osc::ReceivedBundle bundle(packet);
-      for (auto e = bundle.ElementsBegin(); e != bundle.ElementsEnd(); ++e) {
-        addresses.push_back(osc::ReceivedMessage(*e).AddressPattern());
-      }
+      const std::vector<std::string> in =
+          AddressesIn(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+      addresses.insert(addresses.end(), in.begin(), in.end());
     }
     return addresses.size() >= whole.size();
   };
