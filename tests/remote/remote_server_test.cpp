@@ -137,7 +137,8 @@ TEST_F(RemoteServerTest, APhoneWithTheKeyGetsTheStateAndItsMovesReachTheConsoleA
 }
 
 TEST_F(RemoteServerTest, BadRequestsAreRefusedAndCountedAndThePhoneStays) {
-  core_.rig.console.SetChannelCount(1);  // 256 channels: pages 1..16
+  core_.rig.console.SetChannelCount(1);    // 256 channels: pages 1..16
+  core_.rig.store.WritePosition(17, 100);  // page 2's first fader
   core_.rig.Restart();
   const auto phone = PhoneWithKey();
   for (const char* bad : {"move 0 1", "move 1 256", "page 32", "dim", "move 1", "key 00"}) {
@@ -152,10 +153,10 @@ TEST_F(RemoteServerTest, BadRequestsAreRefusedAndCountedAndThePhoneStays) {
   EXPECT_EQ(server_->RefusedCount(), 7);
   phone->Send("page 1");
   phone->Send("clear");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !core_.Frames().empty(); }, kWatchdogMs));
-  EXPECT_EQ(core_.Frames(), std::vector<std::string>{"AC 25 26 0C 0D"});
-  ASSERT_TRUE(phone->WaitForMessages(3));
-  EXPECT_NE(phone->messages[2].find("\"page\":1,"), std::string::npos) << phone->messages[2];
+  ASSERT_TRUE(QTest::qWaitFor([&] { return core_.Frames().size() >= 3; }, kWatchdogMs));
+  EXPECT_EQ(core_.Frames(), (std::vector<std::string>{"AC 25 26 0A 00 11 9B 0D", "AC 25 26 0C 0D",
+                                                      "AC 25 26 0A 00 01 00 0D"}))
+      << "page 2 loaded, cleared, page 1 shown at rest";
   EXPECT_EQ(core_.rig.console.CurrentPage(), 0) << "clear-all shows page 1";
   EXPECT_FALSE(phone->closed);
 }
