@@ -5,9 +5,9 @@
 // step per pass so that a device that never pauses never holds the window. Page actions keep
 // their order against the moves around them; a run of them with no move of the device between
 // is one page switch, to where the run leads: bank buttons hammered while the window was busy
-// load the page they add up to once, not every page on the way. Changes made by any other surface
-// come back as feedback: the fader's control change (motorised faders follow) and the page
-// buttons' lights. Runs on the window's thread.
+// load the page they add up to once, not every page on the way. Changes made by any other
+// surface come back as feedback: the fader's control change (motorised faders follow) and the
+// page buttons' lights. Runs on the window's thread.
 
 #include <array>
 #include <cstddef>
@@ -44,8 +44,8 @@ class MidiSurface {
 
   // One pass: takes what waits in the inbox and applies the console's oldest waiting step (a
   // paced move, of this surface or another, or one page switch), then takes what arrived
-  // meanwhile, coalesced with what still waits. A call
-  // made while one runs (from a nested event loop) returns at once: the running one goes on.
+  // meanwhile, coalesced with what still waits. A call made while one runs (from a nested event
+  // loop) returns at once: the running one goes on.
   void Drain();
   // Asked after a pass that left steps waiting: Drain should run again once the window's event
   // loop has had its turn (posted, not called). Unset: they wait for the next call.
