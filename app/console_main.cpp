@@ -16,10 +16,9 @@
 #include "app/design_font.h"
 #include "app/error_box.h"
 #include "app/handler_guard.h"
-#include "app/midi_setup.h"
-#include "app/remote_window.h"
 #include "app/single_console.h"
 #include "app/single_console_texts.h"
+#include "app/surface_hosts.h"
 #include "resources/artwork.h"
 
 namespace {
@@ -71,11 +70,11 @@ int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)
   TForm1 Form1(std::move(environment));
   if (created) created(Form1);
   RunHandler(&Form1, [&] { Form1.FormCreate(); });
-  const MidiSetup midi(Form1);
+  const MidiSetup midi(MidiSetupHostOf(Form1));
   // Goes before Form1, whose faders and buttons it listens to.
   std::unique_ptr<RemoteWindow> remote;
   if (Form1.IniFile) {
-    remote = std::make_unique<RemoteWindow>(Form1, remote_for_this_run);
+    remote = std::make_unique<RemoteWindow>(RemoteWindowHostOf(Form1), remote_for_this_run);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &Form1);
     QObject::connect(shortcut, &QShortcut::activated, remote.get(), [window = remote.get()] {
       window->show();

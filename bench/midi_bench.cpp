@@ -22,7 +22,7 @@
 
 #include "app/console_main.h"
 #include "app/fader.h"
-#include "app/midi_setup.h"
+#include "app/surface_hosts.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/console_rig.h"
@@ -31,6 +31,7 @@
 #include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "midi/fader_scale.h"
+#include "midi/window/midi_setup.h"
 #include "protocol/frame_decoder.h"
 #include "tests/support/fader_box.h"
 #include "tests/support/jack_server.h"
@@ -239,7 +240,7 @@ int main(int, char** argv) {
     if (!jack.Ready()) throw std::runtime_error("jackd -d dummy did not start (jackd2 installed?)");
     FaderBox box(RtMidi::UNIX_JACK);
     ConsoleRig rig;
-    MidiSetup midi(rig.form(), MidiLink::Api::kJack);
+    MidiSetup midi(MidiSetupHostOf(rig.form()), MidiLink::Api::kJack);
     midi.Link().Select(Listed(midi.Link().Inputs(), QStringLiteral("FaderBoxOut")),
                        Listed(midi.Link().Outputs(), QStringLiteral("FaderBoxIn")));
     if (!midi.Link().InputOpen() || !midi.Link().OutputOpen()) {

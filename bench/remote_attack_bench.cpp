@@ -28,7 +28,7 @@
 
 #include "app/console_main.h"
 #include "app/fader.h"
-#include "app/remote_window.h"
+#include "app/surface_hosts.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/console_rig.h"
@@ -38,6 +38,7 @@
 #include "bench/table_row.h"
 #include "remote/remote_server.h"
 #include "remote/remote_settings.h"
+#include "remote/window/remote_window.h"
 #include "settings/ini_file.h"
 #include "tests/support/loopback_connect.h"
 #include "tests/support/milliseconds.h"
@@ -289,7 +290,7 @@ int main(int argc, char** argv) {
     TForm1& form = rig.form();
     const int port = FreePort();
     form.IniFile->WriteSettings({{remote_keys::kRemote, remote_keys::kPort, port}});
-    RemoteWindow remote(form, /*on_for_this_run=*/true);
+    RemoteWindow remote(RemoteWindowHostOf(form), /*on_for_this_run=*/true);
     if (!remote.Server().IsRunning()) throw std::runtime_error("the remote did not start");
     const QString key = remote.Server().AddressWithKey().section(QLatin1Char('#'), 1);
     const std::string ping = std::string("\x89\x80\x00\x00\x00\x00", 6);

@@ -18,7 +18,7 @@
 
 #include "app/console_main.h"
 #include "app/fader.h"
-#include "app/remote_window.h"
+#include "app/surface_hosts.h"
 #include "app/tform1.h"
 #include "bench/bench_config.h"
 #include "bench/console_rig.h"
@@ -28,6 +28,7 @@
 #include "bench/table_row.h"
 #include "remote/remote_server.h"
 #include "remote/remote_settings.h"
+#include "remote/window/remote_window.h"
 #include "settings/ini_file.h"
 #include "tests/support/process_memory.h"
 
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
     // first time count in VmRSS too, though they are clean and shared.
     const long before_kib = ResidentKib("RssAnon");
     const long before_rss_kib = ResidentKib("VmRSS");
-    RemoteWindow remote(form, /*on_for_this_run=*/true);
+    RemoteWindow remote(RemoteWindowHostOf(form), /*on_for_this_run=*/true);
     if (!remote.Server().IsRunning()) throw std::runtime_error("the remote did not start");
     const QString key = remote.Server().AddressWithKey().section(QLatin1Char('#'), 1);
     QCoreApplication::processEvents();

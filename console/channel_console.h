@@ -14,6 +14,7 @@
 #include "console/channel_layout.h"
 #include "console/line_restore.h"
 #include "console/line_state.h"
+#include "console/move_coalescer.h"
 #include "protocol/hex.h"
 
 class PacingClock;
@@ -121,6 +122,11 @@ class ChannelConsole {
   void SetLineState(LineState state);
   LineState CurrentLineState() const { return line_state_; }
 
+  // The moves that surfaces faster than the line (a phone, a fader box) have handed in and that
+  // wait for their paced frame: one map for all of them, drained on the surfaces' event loop.
+  MoveCoalescer& PendingMoves() { return pending_moves_; }
+  const MoveCoalescer& PendingMoves() const { return pending_moves_; }
+
   int CurrentPage() const { return current_page_; }
   // The page shown, for the window's CurrentPage.
   const int& CurrentPageRef() const { return current_page_; }
@@ -164,6 +170,7 @@ class ChannelConsole {
   bool deferring_ = false;
   std::exception_ptr deferred_failure_;
 
+  MoveCoalescer pending_moves_;
   std::optional<LineRestore> line_restore_;
   LineState line_state_ = LineState::kClosed;
 };

@@ -1,5 +1,6 @@
 #include "midi/midi_surface.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "midi/fader_scale.h"
@@ -17,6 +18,8 @@ MidiSurface::MidiSurface(MidiConsole& console, MidiSender& sender, MidiInbox& in
   device_values_.fill(-1);
 }
 
+MidiSurface::~MidiSurface() { console_.ForgetMoves(this); }
+
 void MidiSurface::SetMapping(MidiMapping mapping) {
   mapping_ = std::move(mapping);
   ForgetDeviceState();
@@ -33,8 +36,8 @@ void MidiSurface::Drain() {
   draining_ = true;
   try {
     TakeInbox();
-    if (const std::optional<ConsoleStep> next = pending_.TakeNext()) {
-      Apply(*next);
+    if (console_.MovesWaiting()) {
+      console_.DrainMoves();
       TakeInbox();
     }
   } catch (...) {
@@ -47,7 +50,7 @@ void MidiSurface::Drain() {
 }
 
 void MidiSurface::AskForAnotherPass() {
-  if (!pending_.Empty() && drain_later) drain_later();
+  if (console_.MovesWaiting() && drain_later) drain_later();
 }
 
 void MidiSurface::TakeInbox() {
@@ -69,23 +72,52 @@ void MidiSurface::Handle(const MidiMessage& message) {
   }
   const std::optional<MidiAction> action = mapping_.ActionOf(message);
   if (!action) return;
-  if (action->kind == MidiAction::Kind::kMoveFader) device_values_[action->index] = message.value;
+  if (action->kind == MidiAction::Kind::kMoveFader) {
+    device_values_[action->index] = message.value;
+    moved_since_page_change_ = true;
+    console_.SubmitMove(action->index, action->position, this);
+    return;
+  }
   // A page that may not be shown now is no page to go to, as a click on its disabled button.
   if (action->kind == MidiAction::Kind::kShowPage && !console_.IsPageAvailable(action->index)) {
     return;
   }
-  pending_.Submit(*action);
+  SubmitPageAction(*action);
 }
 
-void MidiSurface::Apply(const ConsoleStep& step) {
-  if (step.kind == ConsoleStep::Kind::kMoveFader) {
-    console_.MoveFader(step.fader, step.position, this);
-    return;
+void MidiSurface::SubmitPageAction(const MidiAction& action) {
+  if (page_changes_.empty() || moved_since_page_change_) {
+    if (page_changes_.size() >= kMaxPendingPageChanges) return;
+    page_changes_.emplace_back();
+    moved_since_page_change_ = false;
+    console_.SubmitStep([this] { ApplyPageChange(); }, this);
   }
+  PageChange& change = page_changes_.back();
+  switch (action.kind) {
+    case MidiAction::Kind::kShowPage:
+      change.page = action.index;
+      change.page_steps = 0;
+      return;
+    // More steps than there are pages lead no further.
+    case MidiAction::Kind::kNextPage:
+      change.page_steps = std::min(change.page_steps + 1, channel_layout::kPages);
+      return;
+    case MidiAction::Kind::kPreviousPage:
+      change.page_steps = std::max(change.page_steps - 1, -channel_layout::kPages);
+      return;
+    case MidiAction::Kind::kMoveFader:
+      return;
+  }
+}
+
+void MidiSurface::ApplyPageChange() {
+  if (page_changes_.empty()) return;
+  const PageChange change = page_changes_.front();
+  page_changes_.pop_front();
   const int shown = console_.CurrentPage();
-  int page = step.page >= 0 && console_.IsPageAvailable(step.page) ? step.page : shown;
-  const int direction = step.page_steps < 0 ? -1 : 1;
-  for (int left = step.page_steps * direction; left > 0; --left) {
+  int page = change.page >= 0 && console_.IsPageAvailable(change.page) ? change.page : shown;
+  const int direction = change.page_steps < 0 ? -1 : 1;
+  for (int left = change.page_steps * direction; left > 0; --left) {
     const int next = PageBeside(page, direction);
     if (next < 0) break;
     page = next;

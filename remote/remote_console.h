@@ -26,10 +26,12 @@ class RemoteConsole {
 
   // A phone's thumb sends far more positions than the line takes: each channel's latest one
   // waits until DrainMoves, which the remote runs on its event loop whenever SubmitMove says so
-  // (true: nothing was waiting). DrainMoves moves the channel that waited longest as the mouse
-  // does (pacing, the frame, the log line, the stored position; a channel no longer on the page
-  // shown is left) and says whether more wait: the remote runs it again once the event loop
-  // has had its turn, so that the PC's own moves never queue behind the phones'.
+  // (true: nothing was waiting). They wait with every other fast surface's (a fader box): one
+  // channel moved from both goes where it was moved last. DrainMoves applies what waited
+  // longest as the mouse does (pacing, the frame, the log line, the stored position; a channel
+  // no longer on the page shown is left) and says whether more wait: the remote runs it again
+  // once the event loop has had its turn, so that the PC's own moves never queue behind the
+  // phones'.
   virtual bool SubmitMove(int channel, int position, const void* origin) = 0;
   virtual bool DrainMoves() = 0;
   // False when the console refuses the page: the channel count does not allow it (nothing

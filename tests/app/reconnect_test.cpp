@@ -30,9 +30,9 @@
 #include "app/fader.h"
 #include "app/handler_guard.h"
 #include "app/link_texts.h"
-#include "app/remote_console_adapter.h"
 #include "app/tform1.h"
 #include "protocol/frame_decoder.h"
+#include "remote/window/remote_console_adapter.h"
 #include "serial/reconnect_watch.h"
 #include "serial/serial_link.h"
 #include "settings/ini_file.h"
@@ -354,7 +354,8 @@ TEST_P(LineLossTest, ReopensByItselfAndEverySurfaceHearsEachChange) {
   PlugIn();
   Start();
   ASSERT_EQ(form_->BtnSwitch->text(), QString::fromUtf8(kCaptionClosePort));
-  RemoteConsoleAdapter adapter(*form_);
+  RemoteConsoleAdapter adapter(form_->Console(),
+                               [](const std::function<void()>& operation) { operation(); });
   PhoneView phone(adapter);
   ASSERT_TRUE(adapter.IsPortOpen());
 

@@ -20,9 +20,10 @@
 
 #include "app/fader.h"
 #include "app/page_button.h"
-#include "app/remote_window.h"
+#include "app/surface_hosts.h"
 #include "remote/access_key_file.h"
 #include "remote/remote_server.h"
+#include "remote/window/remote_window.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/devtools_client.h"
 #include "tests/app/free_port.h"
@@ -103,7 +104,7 @@ class RemoteBrowserTest : public ConsoleTest {
   void SetUp() override {
     Store(kRemote, "端口", port_);
     Start();
-    remote_ = std::make_unique<RemoteWindow>(*form_, /*on_for_this_run=*/true);
+    remote_ = std::make_unique<RemoteWindow>(RemoteWindowHostOf(*form_), /*on_for_this_run=*/true);
     ASSERT_TRUE(remote_->Server().IsRunning());
     key_ = QString::fromStdString(AccessKeyFile::ForThisUser().Read());
     ASSERT_TRUE(browser_.Started()) << browser_.Failure().toStdString();

@@ -12,9 +12,10 @@
 #include <string>
 
 #include "app/console_main.h"
-#include "app/remote_window.h"
+#include "app/surface_hosts.h"
 #include "remote/access_key_file.h"
 #include "remote/remote_server.h"
+#include "remote/window/remote_window.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/free_port.h"
 #include "tools/private_network.h"
@@ -41,7 +42,7 @@ TEST_F(RemoteNetworkTest, TheAddressAndTheQrCodeFollowTheAddressChosenForThePhon
   Store(kRemote, "端口", port_);
   Store(kRemote, "局域网", 1);
   Start();
-  RemoteWindow remote(*form_, /*on_for_this_run=*/true, [] {
+  RemoteWindow remote(RemoteWindowHostOf(*form_), /*on_for_this_run=*/true, [] {
     return QStringList{"192.168.5.20", "10.8.0.3"};
   });
   ASSERT_TRUE(remote.Server().IsRunning());

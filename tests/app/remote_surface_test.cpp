@@ -29,9 +29,10 @@
 #include "app/console_main.h"
 #include "app/fader.h"
 #include "app/page_button.h"
-#include "app/remote_window.h"
+#include "app/surface_hosts.h"
 #include "remote/access_key_file.h"
 #include "remote/remote_server.h"
+#include "remote/window/remote_window.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/free_port.h"
 #include "tests/support/test_names.h"
@@ -93,7 +94,8 @@ class RemoteSurfaceTest : public ConsoleTest {
  protected:
   void StartWithRemote(bool on_for_this_run, std::function<QStringList()> addresses = {}) {
     Start();
-    remote_ = std::make_unique<RemoteWindow>(*form_, on_for_this_run, std::move(addresses));
+    remote_ = std::make_unique<RemoteWindow>(RemoteWindowHostOf(*form_), on_for_this_run,
+                                             std::move(addresses));
   }
   void TearDown() override { remote_.reset(); }
   // The key as stored: in the user's key file, never in Config.ini.

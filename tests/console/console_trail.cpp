@@ -1,6 +1,7 @@
 #include "tests/console/console_trail.h"
 
 #include <chrono>
+#include <utility>
 
 std::string SpacedHex(const Bytes& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -63,6 +64,7 @@ ConsoleRig::ConsoleRig(std::map<int, int> stored)
             now_ = end;
             now_ms = static_cast<int>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(now_ - origin_).count());
+            if (while_waiting) std::exchange(while_waiting, nullptr)();
           }}) {
   store.Attach(&trail, &now_ms);
 }

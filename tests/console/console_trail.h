@@ -4,6 +4,7 @@
 // into one trail, each stamped with the milliseconds the waits have taken so far, so that a
 // table row states exactly what a run of operator steps must give and when.
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,9 @@ class ConsoleRig final : private FrameSink {
   RecordingStore store;
   Trail trail;
   int now_ms = 0;
+  // Run once inside the next wait, as the time a real wait takes lets a surface's messages
+  // arrive; it may set itself again.
+  std::function<void()> while_waiting;
 
  private:
   void Send(const Bytes& frame) override;

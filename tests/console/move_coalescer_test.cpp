@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "tests/console/console_trail.h"
+#include "tests/support/test_names.h"
 
 namespace {
 
@@ -108,5 +116,93 @@ TEST(MoveCoalescer, DrainOneAppliesTheMoveThatWaitedLongest) {
   EXPECT_FALSE(moves.DrainOne(rig.console)) << "nothing waits";
   EXPECT_EQ(rig.trail.size(), 4u);
 }
+
+// A page switch a surface asked for waits in the map as a step, in the order of the moves around
+// it: a fader's move behind it is on the page it leads to, a channel's move of the page shown
+// goes before it, and a surface that goes away takes its steps and what waits behind them.
+struct StepCase {
+  std::string what;
+  std::map<int, int> stored;
+  bool refuse = false;
+  std::function<void(MoveCoalescer&, ChannelConsole&)> submit;
+  std::string faders;  // once drained
+  std::map<int, int> stored_after;
+  int failures = 0;
+  friend void PrintTo(const StepCase& row, std::ostream* out) { *out << row.what; }
+};
+
+const int kBox = 1;
+const int kPhone = 2;
+const auto kSecondPage = [](ChannelConsole& console) {
+  return [&console] { console.ShowPage(1, &kBox); };
+};
+
+const std::vector<StepCase> kStepCases = {
+    {"a fader move behind a step is on the page it leads to",
+     {},
+     false,
+     [](MoveCoalescer& moves, ChannelConsole& console) {
+       moves.SubmitFaderMove(console, 0, 10, &kBox);  // page 1: channel 1
+       moves.SubmitStep(kSecondPage(console), &kBox);
+       moves.SubmitFaderMove(console, 0, 20, &kBox);  // page 2: channel 17
+     },
+     "page 2, raised 1=20",
+     {{1, 10}, {17, 20}}},
+    {"a channel move while a step waits goes before it",
+     {},
+     false,
+     [](MoveCoalescer& moves, ChannelConsole& console) {
+       moves.SubmitStep(kSecondPage(console), &kBox);
+       moves.Submit(1, 10, &kPhone);
+     },
+     "page 2, raised none",
+     {{1, 10}}},
+    {"a surface that goes away takes its steps and the moves behind them",
+     {},
+     false,
+     [](MoveCoalescer& moves, ChannelConsole& console) {
+       moves.SubmitStep(kSecondPage(console), &kBox);
+       moves.SubmitFaderMove(console, 0, 10, &kBox);
+       moves.Submit(2, 20, &kPhone);
+       moves.Forget(&kBox);
+     },
+     "page 1, raised 2=20",
+     {{2, 20}}},
+    {"a step whose page load is refused still takes the moves behind it, one failure shown",
+     {{17, 5}},
+     true,
+     [](MoveCoalescer& moves, ChannelConsole& console) {
+       moves.SubmitStep(kSecondPage(console), &kBox);
+       moves.SubmitFaderMove(console, 1, 10, &kBox);
+     },
+     "page 2, raised 1=5 2=10",
+     {{17, 5}},
+     1},
+};
+
+class MoveCoalescerStepTest : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(MoveCoalescerStepTest, KeepsTheOrderOfMovesAndSteps) {
+  const StepCase& row = GetParam();
+  ConsoleRig rig(row.stored);
+  rig.console.Restore({.mark_after_break_index = -1});
+  if (row.refuse) rig.store.Refuse();
+  rig.Restart();
+  MoveCoalescer moves;
+  row.submit(moves, rig.console);
+  DrainAll(moves, rig);
+  EXPECT_EQ(rig.Faders(), row.faders);
+  for (const auto& [channel, position] : row.stored_after) {
+    EXPECT_EQ(rig.store.Stored(channel), position) << "channel " << channel;
+  }
+  EXPECT_EQ(std::ranges::count_if(rig.trail,
+                                  [](const std::string& entry) {
+                                    return entry.find("failure") != std::string::npos;
+                                  }),
+            row.failures);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, MoveCoalescerStepTest, ::testing::ValuesIn(kStepCases),
+                         NameFromWhat());
 
 }  // namespace

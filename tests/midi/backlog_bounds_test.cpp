@@ -1,13 +1,11 @@
 // What a device may pile up while the window is stuck (a message box) stays bounded: the inbox
-// keeps its newest messages, the pending page switches stop at their cap.
+// keeps its newest messages (the pending page switches stop at their cap: midi_surface_test).
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include "midi/midi_action_queue.h"
 #include "midi/midi_inbox.h"
 
 namespace {
@@ -27,28 +25,6 @@ TEST(MidiBacklog, TheInboxKeepsTheNewestMessagesUpToItsCapacity) {
   EXPECT_EQ(taken.front(), Nth(kOver)) << "the oldest go";
   EXPECT_EQ(taken.back(), Nth(MidiInbox::kCapacity + kOver - 1)) << "the newest stay";
   EXPECT_TRUE(inbox.Push(Nth(0))) << "an inbox taken empty wakes the window again";
-}
-
-// Page buttons and a fader played together: every page action is a switch of its own, since a
-// move stands between each two.
-TEST(MidiBacklog, PageSwitchesWaitingApartStopAtTheCap) {
-  MidiActionQueue queue;
-  constexpr int kPairs = 3 * static_cast<int>(MidiActionQueue::kMaxPendingPageChanges);
-  for (int i = 0; i < kPairs; ++i) {
-    queue.Submit({MidiAction::Kind::kNextPage, 0, 0});
-    queue.Submit({MidiAction::Kind::kMoveFader, 0, i % 256});
-  }
-
-  std::size_t page_changes = 0;
-  std::optional<ConsoleStep> last;
-  while (const std::optional<ConsoleStep> step = queue.TakeNext()) {
-    if (step->kind == ConsoleStep::Kind::kChangePage) ++page_changes;
-    last = step;
-  }
-  EXPECT_EQ(page_changes, MidiActionQueue::kMaxPendingPageChanges);
-  ASSERT_TRUE(last);
-  EXPECT_EQ(*last, (ConsoleStep{ConsoleStep::Kind::kMoveFader, 0, (kPairs - 1) % 256}))
-      << "the fader's latest position still arrives";
 }
 
 }  // namespace

@@ -23,10 +23,11 @@
 #include <vector>
 
 #include "app/fader.h"
-#include "app/midi_settings_window.h"
-#include "app/midi_setup.h"
 #include "app/page_button.h"
+#include "app/surface_hosts.h"
 #include "midi/fader_scale.h"
+#include "midi/window/midi_settings_window.h"
+#include "midi/window/midi_setup.h"
 #include "settings/ini_file.h"
 #include "tests/app/console_fixture.h"
 #include "tests/support/fader_box.h"
@@ -86,7 +87,7 @@ class MidiDeviceTest : public ConsoleTest, public ::testing::WithParamInterface<
   // The console started, its MIDI picked in MIDI设置 as the operator picks it.
   void StartAndPick() {
     Start();
-    midi_ = std::make_unique<MidiSetup>(*form_, GetParam().api);
+    midi_ = std::make_unique<MidiSetup>(MidiSetupHostOf(*form_), GetParam().api);
     midi_->OpenWindow();
     MidiSettingsWindow* window = midi_->Window();
     const QString input = Listed(midi_->Link().Inputs(), QStringLiteral("FaderBoxOut"));
@@ -269,7 +270,7 @@ TEST_P(MidiDeviceTest, StoredChoiceIsOpenedAtTheNextStart) {
   Quit();
   form_.reset();
   Start();
-  midi_ = std::make_unique<MidiSetup>(*form_, GetParam().api);
+  midi_ = std::make_unique<MidiSetup>(MidiSetupHostOf(*form_), GetParam().api);
   EXPECT_EQ(midi_->Link().Input(), input);
   EXPECT_TRUE(midi_->Link().InputOpen());
   ASSERT_TRUE(AwaitInputConnected());
@@ -291,7 +292,7 @@ using MidiConfigTest = ConsoleTest;
 TEST_F(MidiConfigTest, NoSectionMeansNoMidiAndNothingWritten) {
   Start();
   {
-    MidiSetup midi(*form_, MidiLink::Api::kJack);
+    MidiSetup midi(MidiSetupHostOf(*form_), MidiLink::Api::kJack);
     EXPECT_TRUE(midi.Link().Input().isEmpty() && midi.Link().Output().isEmpty());
     EXPECT_FALSE(midi.Link().InputOpen() || midi.Link().OutputOpen());
   }

@@ -13,9 +13,10 @@
 #include <string>
 
 #include "app/handler_guard.h"
-#include "app/midi_settings_window.h"
-#include "app/midi_setup.h"
+#include "app/surface_hosts.h"
 #include "app/tform1.h"
+#include "midi/window/midi_settings_window.h"
+#include "midi/window/midi_setup.h"
 #include "settings/ini_file.h"
 #include "tests/app/test_support.h"
 
@@ -35,7 +36,7 @@ TEST(MidiWithoutDevices, StartsTellsTheStoredDeviceMissingAndTheWindowSaysNone) 
   TForm1 form(environment);
   RunDismissingBoxes([&] { RunHandler(&form, [&] { form.FormCreate(); }); });
   form.show();
-  MidiSetup midi(form);
+  MidiSetup midi(MidiSetupHostOf(form));
   EXPECT_TRUE(midi.Link().Inputs().isEmpty());
   EXPECT_TRUE(midi.Link().Outputs().isEmpty());
   EXPECT_FALSE(midi.Link().InputOpen());

@@ -1,10 +1,10 @@
-// The MIDI surface on a recording console: device messages against the exact fader moves and
-// page switches the console is asked for, and console changes against the feedback sent.
+// The MIDI surface on the console core, with a recording store, line and clock: device messages
+// against the exact fader moves and page switches the core makes for it, and the core's changes
+// against the feedback sent.
 #include "midi/midi_surface.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,18 +13,20 @@
 #include <utility>
 #include <vector>
 
+#include "midi/fader_scale.h"
+#include "midi/window/midi_console_adapter.h"
+#include "tests/console/console_trail.h"
 #include "tests/support/test_names.h"
 
 namespace {
 
 using Kind = MidiMessage::Kind;
 
-// A console of 32 pages that records what it is asked and tells the surface what changed, as
-// the console does: the mover's origin with a move, no origin with the positions a page loads.
-class RecordingConsole : public MidiConsole {
+// What the core did for the surface: its moves and page switches, as the core tells them.
+class AskedOfConsole final : public ConsoleObserver {
  public:
   struct Call {
-    std::string what;  // "move" or "page"
+    std::string what;  // "move", "page", or an "event" of the test's own
     int index = 0;
     int position = 0;
     friend bool operator==(const Call&, const Call&) = default;
@@ -33,51 +35,24 @@ class RecordingConsole : public MidiConsole {
     }
   };
 
-  int CurrentPage() const override { return page_; }
-  int Position(int fader_index) const override { return stored_[page_ * 16 + fader_index]; }
-  bool IsPageAvailable(int page) const override { return page >= 0 && page < available_pages; }
-  void MoveFader(int fader_index, int position, const void* origin) override {
-    calls.push_back({"move", fader_index, position});
-    Set(fader_index, position, origin);
-    if (while_paced) std::exchange(while_paced, nullptr)();
+  AskedOfConsole(ChannelConsole& console, const void* surface)
+      : console_(console), surface_(surface) {
+    console_.AddObserver(this);
   }
-  void ShowPage(int page, const void* origin) override {
-    (void)origin;
-    calls.push_back({"page", page, 0});
-    const std::array<int, 16> before = Shown();
-    page_ = page;
-    surface->PageShown(page);
-    for (int i = 0; i < 16; ++i) {
-      if (Shown()[i] != before[i]) surface->FaderMoved(i, Shown()[i], nullptr);
-    }
-  }
-  // Another surface (the mouse) moves a fader.
-  void Set(int fader_index, int position, const void* origin) {
-    int& stored = stored_[page_ * 16 + fader_index];
-    if (stored == position) return;
-    stored = position;
-    surface->FaderMoved(fader_index, position, origin);
-  }
-  void Store(int channel, int position) { stored_[channel - 1] = position; }
+  ~AskedOfConsole() override { console_.RemoveObserver(this); }
 
-  MidiSurface* surface = nullptr;
-  int available_pages = 32;
   std::vector<Call> calls;
-  // Run once inside the next move, as the window's pacing wait would let messages arrive.
-  std::function<void()> while_paced;
 
  private:
-  std::array<int, 16> Shown() const {
-    std::array<int, 16> shown{};
-    for (int i = 0; i < 16; ++i) shown[i] = stored_[page_ * 16 + i];
-    return shown;
+  void FaderMoved(int fader_index, int /*channel*/, int position, const void* origin) override {
+    if (origin == surface_) calls.push_back({"move", fader_index, position});
   }
-  std::array<int, 512> stored_ = [] {
-    std::array<int, 512> rest{};
-    rest.fill(255);
-    return rest;
-  }();
-  int page_ = 0;
+  void PageShown(int page, const void* origin) override {
+    if (origin == surface_) calls.push_back({"page", page, 0});
+  }
+
+  ChannelConsole& console_;
+  const void* surface_;
 };
 
 class RecordingSender : public MidiSender {
@@ -86,73 +61,102 @@ class RecordingSender : public MidiSender {
   std::vector<MidiBytes> sent;
 };
 
+// Channel count index: 0 = 96 channels (6 pages), 1 = 256 (16), 2 = 512 (32).
+constexpr int k6Pages = 0;
+constexpr int k32Pages = 2;
+
 class MidiSurfaceTest : public ::testing::Test {
  protected:
   MidiSurfaceTest() {
-    console_.surface = &surface_;
+    adapter_.SetSurface(&surface_);
     surface_.drain_later = [this] { Post([this] { surface_.Drain(); }); };
+    rig_.console.SetMarkAfterBreak(0);  // 10 ms between frames
+    UsePages(k32Pages);
   }
+  ~MidiSurfaceTest() override { adapter_.SetSurface(nullptr); }
 
+  void UsePages(int channel_count_index) {
+    rig_.console.SetChannelCount(channel_count_index);
+    rig_.Restart();
+  }
   void Play(const MidiBytes& bytes) { inbox_.Push(bytes); }
-  // The window's event loop: what was posted runs in turn until nothing is left.
+  // The window's event loop: what was posted runs in turn until nothing is left. A pass that
+  // fails ends there, as the window's error boundary ends it.
   void Post(std::function<void()> event) { posted_.push_back(std::move(event)); }
   void DrainAll() {
-    surface_.Drain();
+    Guarded([this] { surface_.Drain(); });
     while (!posted_.empty()) {
       const std::function<void()> event = std::move(posted_.front());
       posted_.pop_front();
-      event();
+      Guarded(event);
     }
   }
   void PlayAndDrain(const MidiBytes& bytes) {
     Play(bytes);
     DrainAll();
   }
+  void Guarded(const std::function<void()>& event) {
+    try {
+      event();
+    } catch (const std::exception& failure) {
+      failures_.push_back(failure.what());
+    }
+  }
+  std::vector<AskedOfConsole::Call>& Calls() { return asked_.calls; }
 
-  RecordingConsole console_;
+  ConsoleRig rig_;
+  MidiConsoleAdapter adapter_{rig_.console};
   RecordingSender sender_;
   MidiInbox inbox_;
-  MidiSurface surface_{console_, sender_, inbox_, MidiMapping::Default()};
+  MidiSurface surface_{adapter_, sender_, inbox_, MidiMapping::Default()};
+  AskedOfConsole asked_{rig_.console, &surface_};
   std::deque<std::function<void()>> posted_;
+  std::vector<std::string> failures_;
 };
 
-using Call = RecordingConsole::Call;
+using Call = AskedOfConsole::Call;
 
 struct DeviceCase {
   std::string what;
   std::vector<MidiBytes> played;
   std::vector<Call> calls;
-  int available_pages = 32;
+  int channel_count_index = k32Pages;
   friend void PrintTo(const DeviceCase& row, std::ostream* out) { *out << row.what; }
 };
 
 const std::vector<DeviceCase> kDeviceCases = {
     {"controller moves the fader", {{0xB0, 2, 127}}, {{"move", 2, 0}}},
     {"running status moves three faders",
-     {{0xB0, 0, 0, 1, 64, 2, 127}},
-     {{"move", 0, 255}, {"move", 1, 126}, {"move", 2, 0}}},
+     {{0xB0, 0, 1, 1, 64, 2, 127}},
+     {{"move", 0, 253}, {"move", 1, 126}, {"move", 2, 0}}},
     {"other channel ignored", {{0xB1, 2, 127}, {0x91, 47, 127}}, {}},
     {"clock and sysex ignored", {{0xF8}, {0xF0, 1, 2, 0xF7}, {0xFE}}, {}},
     {"next page", {{0x90, 47, 127}, {0x80, 47, 0}}, {{"page", 1, 0}}},
     {"note on velocity 0 does not step", {{0x90, 47, 0}}, {}},
     {"previous page on the first page does nothing", {{0x90, 46, 127}}, {}},
-    {"next page skips nothing past the last available",
-     {{0x90, 47, 127}, {0x90, 47, 127}},
-     {{"page", 1, 0}},
-     2},
+    {"next page on the last available does nothing",
+     {{0x90, 47, 127},
+      {0x90, 47, 127},
+      {0x90, 47, 127},
+      {0x90, 47, 127},
+      {0x90, 47, 127},
+      {0xB0, 0, 127},
+      {0x90, 47, 127}},
+     {{"page", 5, 0}, {"move", 0, 0}},
+     k6Pages},
     {"moves before and after a page step keep their order",
-     {{0xB0, 0, 127}, {0x90, 47, 127}, {0xB0, 0, 0}},
-     {{"move", 0, 0}, {"page", 1, 0}, {"move", 0, 255}}},
+     {{0xB0, 0, 127}, {0x90, 47, 127}, {0xB0, 0, 64}},
+     {{"move", 0, 0}, {"page", 1, 0}, {"move", 0, 126}}},
 };
 
 class DeviceMessagesTest : public MidiSurfaceTest,
                            public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(DeviceMessagesTest, AskTheConsole) {
-  console_.available_pages = GetParam().available_pages;
+  UsePages(GetParam().channel_count_index);
   for (const MidiBytes& bytes : GetParam().played) Play(bytes);
   DrainAll();
-  EXPECT_EQ(console_.calls, GetParam().calls);
+  EXPECT_EQ(Calls(), GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, DeviceMessagesTest, ::testing::ValuesIn(kDeviceCases),
@@ -177,7 +181,7 @@ const std::vector<DeviceCase> kPageBurstCases = {
     {"steps past the last usable page stop at it",
      {kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext, kNext},
      {{"page", 5, 0}},
-     6},
+     k6Pages},
     {"steps that cancel load nothing", {kNext, kNext, kPrevious, kPrevious}, {}},
     {"steps go on from a page button", {kNext, PageButton(10), kNext, kNext}, {{"page", 12, 0}}},
     {"a page button after steps is the page",
@@ -186,7 +190,7 @@ const std::vector<DeviceCase> kPageBurstCases = {
     {"a page button for a page not usable now goes nowhere",
      {kNext, kNext, PageButton(20)},
      {{"page", 2, 0}},
-     6},
+     k6Pages},
     {"a move between steps keeps them apart",
      {kNext, kNext, {0xB0, 0, 127}, kNext},
      {{"page", 2, 0}, {"move", 0, 0}, {"page", 3, 0}}},
@@ -200,10 +204,10 @@ TEST_P(PageBurstTest, LoadsOnePagePerRunOfPageActions) {
     mapping.Bind({MappingTarget::Kind::kPage, page}, {ControlId::Kind::kNote, 0, 60 + page});
   }
   surface_.SetMapping(mapping);
-  console_.available_pages = GetParam().available_pages;
+  UsePages(GetParam().channel_count_index);
   for (const MidiBytes& bytes : GetParam().played) Play(bytes);
   DrainAll();
-  EXPECT_EQ(console_.calls, GetParam().calls);
+  EXPECT_EQ(Calls(), GetParam().calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, PageBurstTest, ::testing::ValuesIn(kPageBurstCases),
@@ -214,42 +218,45 @@ TEST_F(MidiSurfaceTest, ASteadyInflowLeavesTheEventLoopATurnBetweenSteps) {
   // the window has an event of its own (a timer, a request) posted during the first.
   int arrived = 0;
   std::function<void()> inflow = [&] {
-    if (arrived == 0) Post([this] { console_.calls.push_back({"event", 0, 0}); });
+    if (arrived == 0) Post([this] { Calls().push_back({"event", 0, 0}); });
     if (++arrived > 5) return;
     Play({0xB0, 0, static_cast<std::uint8_t>(arrived % 2 == 1 ? 0 : 127)});
-    console_.while_paced = inflow;
+    rig_.while_waiting = inflow;
   };
-  console_.while_paced = inflow;
+  rig_.while_waiting = inflow;
   PlayAndDrain({0xB0, 0, 127});
-  EXPECT_EQ(console_.calls, (std::vector<Call>{{"move", 0, 0},
-                                               {"event", 0, 0},
-                                               {"move", 0, 255},
-                                               {"move", 0, 0},
-                                               {"move", 0, 255},
-                                               {"move", 0, 0},
-                                               {"move", 0, 255}}));
+  EXPECT_EQ(Calls(), (std::vector<Call>{{"move", 0, 0},
+                                        {"event", 0, 0},
+                                        {"move", 0, 255},
+                                        {"move", 0, 0},
+                                        {"move", 0, 255},
+                                        {"move", 0, 0},
+                                        {"move", 0, 255}}));
 }
 
 TEST_F(MidiSurfaceTest, MovesArrivingWhileAFrameIsPacedCoalesceToTheLatest) {
   // Fader 1's first move is being paced when a burst for faders 1 and 2 arrives.
-  console_.while_paced = [this] {
+  rig_.while_waiting = [this] {
     for (int v = 10; v <= 127; v += 10) Play({0xB0, 0, static_cast<std::uint8_t>(v)});
     Play({0xB0, 1, 5});
     Play({0xB0, 0, 127});
     Play({0xB0, 1, 6});
   };
-  PlayAndDrain({0xB0, 0, 0});
-  EXPECT_EQ(console_.calls,
-            (std::vector<Call>{{"move", 0, 255}, {"move", 0, 0}, {"move", 1, 243}}));
+  PlayAndDrain({0xB0, 0, 64});
+  EXPECT_EQ(Calls(), (std::vector<Call>{{"move", 0, 126}, {"move", 0, 0}, {"move", 1, 243}}));
+  EXPECT_EQ(rig_.trail, (Trail{"10 frame AC 25 26 0A 00 01 81 0D", "10 store 1=126",
+                               "20 frame AC 25 26 0A 00 01 FF 0D", "20 store 1=0",
+                               "30 frame AC 25 26 0A 00 02 0C 0D", "30 store 2=243"}))
+      << "one paced frame per channel, each stored";
   EXPECT_TRUE(sender_.sent.empty()) << "the device's own moves are not echoed";
 }
 
 TEST_F(MidiSurfaceTest, OtherSurfacesMovesComeBackAsFeedback) {
   int mouse = 0;
-  console_.Set(4, 0, &mouse);    // top: 127
-  console_.Set(4, 1, &mouse);    // still 127 at the device: nothing
-  console_.Set(4, 255, &mouse);  // bottom: 0
-  console_.Set(15, 128, nullptr);
+  rig_.console.MoveFader(4, 0, &mouse);    // top: 127
+  rig_.console.MoveFader(4, 1, &mouse);    // still 127 at the device: nothing
+  rig_.console.MoveFader(4, 255, &mouse);  // bottom: 0
+  rig_.console.MoveFader(15, 128, nullptr);
   EXPECT_EQ(sender_.sent, (std::vector<MidiBytes>{{0xB0, 4, 127}, {0xB0, 4, 0}, {0xB0, 15, 63}}));
 }
 
@@ -260,27 +267,28 @@ TEST_F(MidiSurfaceTest, APageSwitchSendsTheLoadedPositionsAndTheLights) {
   surface_.SetMapping(mapping);
   surface_.SendState();
   sender_.sent.clear();
-  console_.Store(17, 0);  // page 2, fader 1 at the top
-  console_.Store(20, 128);
+  rig_.store.WritePosition(17, 0);  // page 2, fader 1 at the top
+  rig_.store.WritePosition(20, 128);
   PlayAndDrain({0x90, 61, 127});
-  EXPECT_EQ(console_.calls, (std::vector<Call>{{"page", 1, 0}}));
+  EXPECT_EQ(Calls(), (std::vector<Call>{{"page", 1, 0}}));
   EXPECT_EQ(sender_.sent, (std::vector<MidiBytes>{
                               {0x90, 60, 0}, {0x90, 61, 127}, {0xB0, 0, 127}, {0xB0, 3, 63}}));
   // The page shown again: nothing asked.
   PlayAndDrain({0x90, 61, 127});
-  EXPECT_EQ(console_.calls.size(), 1u);
+  EXPECT_EQ(Calls().size(), 1u);
 }
 
 TEST_F(MidiSurfaceTest, ClearAllBringsMovedFadersDown) {
-  int mouse = 0;
   PlayAndDrain({0xB0, 3, 100});
   sender_.sent.clear();
-  console_.Set(3, 255, &mouse);  // what clear-all does to each raised fader
+  rig_.console.ClearAll();
   EXPECT_EQ(sender_.sent, (std::vector<MidiBytes>{{0xB0, 3, 0}}));
 }
 
 TEST_F(MidiSurfaceTest, SendStateGivesEveryFaderAndThePageLight) {
-  console_.Store(1, 0);
+  int mouse = 0;
+  rig_.console.MoveFader(0, 0, &mouse);
+  sender_.sent.clear();
   surface_.SendState();
   ASSERT_EQ(sender_.sent.size(), 16u);  // no page note bound: no light
   EXPECT_EQ(sender_.sent[0], (MidiBytes{0xB0, 0, 127}));
@@ -299,20 +307,90 @@ TEST_F(MidiSurfaceTest, LearningBindsTheNextGestureAndDoesNotAct) {
   DrainAll();
   EXPECT_EQ(told, std::vector<std::string>{"5:77"});
   EXPECT_FALSE(surface_.Learning());
-  EXPECT_EQ(console_.calls, (std::vector<Call>{{"move", 5, 0}}));
+  EXPECT_EQ(Calls(), (std::vector<Call>{{"move", 5, 0}}));
   surface_.StartLearning({MappingTarget::Kind::kPage, 7});
   PlayAndDrain({0x92, 36, 90});
   PlayAndDrain({0x92, 36, 90});
-  EXPECT_EQ(console_.calls.back(), (Call{"page", 7, 0}));
+  EXPECT_EQ(Calls().back(), (Call{"page", 7, 0}));
 }
 
 TEST_F(MidiSurfaceTest, ADrainInsideADrainLeavesTheWorkToTheOuterOne) {
-  console_.while_paced = [this] {
+  rig_.while_waiting = [this] {
     Play({0xB0, 1, 127});
     surface_.Drain();  // a nested event loop (a message box) wakes the surface again
   };
   PlayAndDrain({0xB0, 0, 127});
-  EXPECT_EQ(console_.calls, (std::vector<Call>{{"move", 0, 0}, {"move", 1, 0}}));
+  EXPECT_EQ(Calls(), (std::vector<Call>{{"move", 0, 0}, {"move", 1, 0}}));
+}
+
+// The phone's moves wait in the same map of the core as the box's: one channel moved from both
+// ends where it was moved last, in one frame.
+struct SharedChannelCase {
+  std::string what;
+  bool phone_first = true;
+  std::string frame;  // the one frame channel 1 gets
+  friend void PrintTo(const SharedChannelCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class SharedChannelTest : public MidiSurfaceTest,
+                          public ::testing::WithParamInterface<SharedChannelCase> {};
+
+TEST_P(SharedChannelTest, TheLatestMoveOfAChannelWins) {
+  const int phone = 0;
+  // What the remote's adapter does with a phone's move, and the surface with the box's.
+  const auto from_phone = [&] { rig_.console.PendingMoves().Submit(1, 100, &phone); };
+  const auto from_box = [&] { adapter_.SubmitMove(0, 0, &surface_); };
+  if (GetParam().phone_first) {
+    from_phone();
+    from_box();
+  } else {
+    from_box();
+    from_phone();
+  }
+  DrainAll();
+  EXPECT_EQ(rig_.trail, (Trail{"10 frame " + GetParam().frame, rig_.trail.back()}));
+  EXPECT_TRUE(rig_.console.PendingMoves().Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, SharedChannelTest,
+    ::testing::ValuesIn(std::vector<SharedChannelCase>{
+        {"phone then box: the box's position", true, "AC 25 26 0A 00 01 FF 0D"},
+        {"box then phone: the phone's position", false, "AC 25 26 0A 00 01 9B 0D"},
+    }),
+    NameFromWhat());
+
+TEST_F(MidiSurfaceTest, ARefusedStoreLosesNoOtherMoveAndIsShownOnce) {
+  rig_.store.Refuse();
+  Play({0xB0, 0, 127});
+  Play({0xB0, 1, 127});
+  Play({0x90, 47, 127});  // next page
+  Play({0xB0, 2, 127});   // on page 2: channel 19
+  DrainAll();
+  EXPECT_EQ(Calls(),
+            (std::vector<Call>{{"move", 0, 0}, {"move", 1, 0}, {"page", 1, 0}, {"move", 2, 0}}));
+  EXPECT_EQ(failures_, std::vector<std::string>{"refused"}) << "one box for the burst";
+  ASSERT_FALSE(rig_.trail.empty());
+  EXPECT_TRUE(rig_.trail.back().ends_with(" refused 19=0"))
+      << "the move after the page step still went out";
+}
+
+// Page buttons and a fader played together while the window was stuck: every page action is a
+// switch of its own, since a move stands between each two; they stop at the cap, and the fader's
+// latest position still arrives.
+TEST_F(MidiSurfaceTest, PageSwitchesWaitingApartStopAtTheCap) {
+  constexpr int kPairs = 3 * static_cast<int>(MidiSurface::kMaxPendingPageChanges);
+  for (int i = 0; i < kPairs; ++i) {
+    Play({0x90, static_cast<std::uint8_t>(i % 2 == 0 ? 47 : 46), 127});  // next, previous
+    Play({0xB0, 0, static_cast<std::uint8_t>(i % 128)});
+  }
+  DrainAll();
+  int page_switches = 0;
+  for (const Call& call : Calls()) page_switches += call.what == "page" ? 1 : 0;
+  EXPECT_EQ(page_switches, static_cast<int>(MidiSurface::kMaxPendingPageChanges));
+  ASSERT_FALSE(Calls().empty());
+  EXPECT_EQ(Calls().back().what, "move");
+  EXPECT_EQ(rig_.console.Position(0), PositionOfMidiValue((kPairs - 1) % 128));
 }
 
 }  // namespace

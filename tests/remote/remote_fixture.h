@@ -1,14 +1,49 @@
 #pragma once
-// What the remote's server tests stand it on: a console that records what it was asked, and a
-// clock the test moves.
+// What the remote's server tests stand it on: the console core with a recording store, line and
+// clock behind the remote's own adapter; for the tests of the server's limits, a console that
+// only records what it was asked; and a clock the test moves.
 
 #include <array>
+#include <exception>
+#include <functional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "remote/remote_clock.h"
 #include "remote/remote_console.h"
+#include "remote/window/remote_console_adapter.h"
+#include "tests/console/console_trail.h"
+
+// The console core as the remote sees it: the frames and stores of the phones' moves go into the
+// rig's trail; a failure the adapter's operations raise is kept, as the error box would show it.
+class RemoteCore {
+ public:
+  RemoteCore() {
+    rig.console.SetMarkAfterBreak(0);  // 10 ms between frames
+    rig.Restart();
+  }
+  // The trail's frames, without their stamps.
+  std::vector<std::string> Frames() const {
+    std::vector<std::string> frames;
+    for (const std::string& entry : rig.trail) {
+      const std::size_t at = entry.find(" frame ");
+      if (at != std::string::npos) frames.push_back(entry.substr(at + 7));
+    }
+    return frames;
+  }
+
+  ConsoleRig rig;
+  std::vector<std::string> failures;
+  RemoteConsoleAdapter adapter{rig.console, [this](const std::function<void()>& operation) {
+                                 try {
+                                   operation();
+                                 } catch (const std::exception& failure) {
+                                   failures.push_back(failure.what());
+                                 }
+                               }};
+};
 
 // The console as the remote sees it, recording what it was asked.
 class RecordingConsole final : public RemoteConsole {

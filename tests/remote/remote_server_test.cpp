@@ -1,5 +1,5 @@
-// The server over loopback with a recording console: what it serves, whom it lets in, and that
-// a phone's moves reach the console and every other phone.
+// The server over loopback on the console core: what it serves, whom it lets in, and that a
+// phone's moves reach the line and the store and every other phone.
 #include "remote/remote_server.h"
 
 #include <gtest/gtest.h>
@@ -51,11 +51,6 @@ class Phone {
   bool WaitForClose() {
     return QTest::qWaitFor([&] { return closed; }, kWatchdogMs);
   }
-  // Lets the server answer whatever is on its way.
-  void Settle() {
-    Send("ping");
-    QTest::qWait(100);
-  }
 
   std::vector<std::string> messages;
   bool closed = false;
@@ -88,9 +83,9 @@ class RemoteServerTest : public ::testing::Test {
   }
 
   std::string key_ = MakeAccessKey();
-  RecordingConsole console_;
+  RemoteCore core_;
   RemoteLimits limits_;
-  std::unique_ptr<RemoteServer> server_ = std::make_unique<RemoteServer>(console_, limits_);
+  std::unique_ptr<RemoteServer> server_ = std::make_unique<RemoteServer>(core_.adapter, limits_);
 };
 
 TEST_F(RemoteServerTest, ListensOnTheLoopbackOnly) {
@@ -117,7 +112,8 @@ TEST_F(RemoteServerTest, ServesTheEmbeddedFilesAndNothingElse) {
 }
 
 TEST_F(RemoteServerTest, APhoneWithTheKeyGetsTheStateAndItsMovesReachTheConsoleAndTheOthers) {
-  console_.positions[2] = 100;
+  core_.rig.console.MoveFader(2, 100);
+  core_.rig.Restart();
   const auto mover = PhoneWithKey();
   const auto watcher = PhoneWithKey();
   EXPECT_NE(mover->messages[0].find("\"faders\":[[1,255],[2,255],[3,100]"), std::string::npos)
@@ -127,7 +123,7 @@ TEST_F(RemoteServerTest, APhoneWithTheKeyGetsTheStateAndItsMovesReachTheConsoleA
   mover->Send("move 3 40");
   ASSERT_TRUE(watcher->WaitForMessages(2));
   EXPECT_EQ(watcher->messages[1], "{\"type\":\"fader\",\"index\":2,\"channel\":3,\"position\":40}");
-  EXPECT_EQ(console_.moves, (std::vector<RecordingConsole::Move>{{3, 40}}));
+  EXPECT_EQ(core_.rig.trail, (Trail{"10 frame AC 25 26 0A 00 03 D7 0D", "10 store 3=40"}));
   // The mover is told its own move, marked as its own (its thumb may already be elsewhere; it
   // learns where the console took the move among the others' moves).
   ASSERT_TRUE(mover->WaitForMessages(2));
@@ -135,30 +131,34 @@ TEST_F(RemoteServerTest, APhoneWithTheKeyGetsTheStateAndItsMovesReachTheConsoleA
             "{\"type\":\"fader\",\"index\":2,\"channel\":3,\"position\":40,\"own\":true}");
 
   // A move of the PC reaches both.
-  server_->FaderMoved(0, 1, 7, nullptr);
+  core_.rig.console.MoveFader(0, 7);
   ASSERT_TRUE(mover->WaitForMessages(3));
   ASSERT_TRUE(watcher->WaitForMessages(3));
 }
 
 TEST_F(RemoteServerTest, BadRequestsAreRefusedAndCountedAndThePhoneStays) {
-  console_.available[20] = false;
+  core_.rig.console.SetChannelCount(1);    // 256 channels: pages 1..16
+  core_.rig.store.WritePosition(17, 100);  // page 2's first fader
+  core_.rig.Restart();
   const auto phone = PhoneWithKey();
   for (const char* bad : {"move 0 1", "move 1 256", "page 32", "dim", "move 1", "key 00"}) {
     phone->Send(bad);
   }
   phone->Send("page 20");  // the channel count does not allow it: the phone is told the state
+  // Answered after the messages before it: they have all been handled.
   ASSERT_TRUE(phone->WaitForMessages(2));
-  phone->Settle();
   EXPECT_FALSE(phone->closed);
-  EXPECT_TRUE(console_.moves.empty());
-  EXPECT_EQ(console_.page, 0);
+  EXPECT_TRUE(core_.rig.trail.empty());
+  EXPECT_EQ(core_.rig.console.CurrentPage(), 0);
   EXPECT_EQ(server_->RefusedCount(), 7);
   phone->Send("page 1");
   phone->Send("clear");
-  ASSERT_TRUE(phone->WaitForMessages(3));
-  phone->Settle();
-  EXPECT_EQ(console_.page, 1);
-  EXPECT_EQ(console_.clears, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return core_.Frames().size() >= 3; }, kWatchdogMs));
+  EXPECT_EQ(core_.Frames(), (std::vector<std::string>{"AC 25 26 0A 00 11 9B 0D", "AC 25 26 0C 0D",
+                                                      "AC 25 26 0A 00 01 00 0D"}))
+      << "page 2 loaded, cleared, page 1 shown at rest";
+  EXPECT_EQ(core_.rig.console.CurrentPage(), 0) << "clear-all shows page 1";
+  EXPECT_FALSE(phone->closed);
 }
 
 struct RefusedRow {
@@ -181,7 +181,7 @@ TEST_P(RemoteServerRefusalTest, ClosesTheConnection) {
   }
   ASSERT_TRUE(phone.WaitForClose());
   EXPECT_EQ(phone.close_code, GetParam().close_code);
-  EXPECT_TRUE(console_.moves.empty());
+  EXPECT_TRUE(core_.Frames().empty());
   EXPECT_TRUE(server_->Phones().isEmpty());
 }
 
@@ -228,10 +228,10 @@ TEST_F(RemoteServerTest, ANewKeyClosesEveryPhone) {
 }
 
 TEST(RemoteServerLimitsTest, APhoneWithoutTheKeyIsClosedInTime) {
-  RecordingConsole console;
+  RemoteCore core;
   RemoteLimits limits;
   limits.key_timeout_ms = 300;
-  RemoteServer server(console, limits);
+  RemoteServer server(core.adapter, limits);
   ASSERT_FALSE(server.Start({false, 0}, MakeAccessKey()));
   Phone silent(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()));
   ASSERT_TRUE(silent.Open(server.Port()));
@@ -240,11 +240,11 @@ TEST(RemoteServerLimitsTest, APhoneWithoutTheKeyIsClosedInTime) {
 }
 
 TEST(RemoteServerLimitsTest, SilentAndFloodingPhonesAreClosed) {
-  RecordingConsole console;
+  RemoteCore core;
   RemoteLimits limits;
   limits.idle_timeout_ms = 500;
   limits.max_messages_per_second = 20;
-  RemoteServer server(console, limits);
+  RemoteServer server(core.adapter, limits);
   const std::string key = MakeAccessKey();
   ASSERT_FALSE(server.Start({false, 0}, key));
   const QString origin = QStringLiteral("http://localhost:%1").arg(server.Port());

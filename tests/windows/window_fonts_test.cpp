@@ -12,10 +12,11 @@
 #include "app/error_box.h"
 #include "app/handler_guard.h"
 #include "app/link_boxes.h"
-#include "app/midi_settings_window.h"
-#include "app/midi_setup.h"
-#include "app/remote_window.h"
+#include "app/surface_hosts.h"
 #include "app/tform1.h"
+#include "midi/window/midi_settings_window.h"
+#include "midi/window/midi_setup.h"
+#include "remote/window/remote_window.h"
 #include "tests/app/test_support.h"
 #include "tests/support/test_names.h"
 
@@ -48,30 +49,29 @@ TEST_P(WindowFontTest, UsesTheMainWindowsFontFamily) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowFontTest,
-    ::testing::Values(OurWindow{"main window", [](TForm1& form) { return FontFamilies(form); }},
-                      OurWindow{"remote window",
-                                [](TForm1& form) {
-                                  RemoteWindow window(form, /*on_for_this_run=*/false);
-                                  window.show();
-                                  return FontFamilies(window);
-                                }},
-                      OurWindow{"MIDI window",
-                                [](TForm1& form) {
-                                  MidiSetup midi(form);
-                                  midi.OpenWindow();
-                                  return midi.Window() ? FontFamilies(*midi.Window())
-                                                       : QStringList{QStringLiteral("no window")};
-                                }},
-                      OurWindow{"error box",
-                                [](TForm1& form) {
-                                  return BoxFamilies(
-                                      [&] { ShowErrorBox(&form, QStringLiteral("Failure")); });
-                                }},
-                      OurWindow{
-                          "port error box",
-                          [](TForm1& form) { return BoxFamilies([&] { ShowPortError(&form); }); }},
-                      OurWindow{"baud warning box",
-                                [](TForm1&) { return BoxFamilies([] { ShowBaudWarning(); }); }}),
+    ::testing::Values(
+        OurWindow{"main window", [](TForm1& form) { return FontFamilies(form); }},
+        OurWindow{"remote window",
+                  [](TForm1& form) {
+                    RemoteWindow window(RemoteWindowHostOf(form), /*on_for_this_run=*/false);
+                    window.show();
+                    return FontFamilies(window);
+                  }},
+        OurWindow{"MIDI window",
+                  [](TForm1& form) {
+                    MidiSetup midi(MidiSetupHostOf(form));
+                    midi.OpenWindow();
+                    return midi.Window() ? FontFamilies(*midi.Window())
+                                         : QStringList{QStringLiteral("no window")};
+                  }},
+        OurWindow{"error box",
+                  [](TForm1& form) {
+                    return BoxFamilies([&] { ShowErrorBox(&form, QStringLiteral("Failure")); });
+                  }},
+        OurWindow{"port error box",
+                  [](TForm1& form) { return BoxFamilies([&] { ShowPortError(&form); }); }},
+        OurWindow{"baud warning box",
+                  [](TForm1&) { return BoxFamilies([] { ShowBaudWarning(); }); }}),
     NameFromWhat());
 
 }  // namespace

@@ -1,9 +1,11 @@
-#include "app/remote_console_adapter.h"
+#include "remote/window/remote_console_adapter.h"
 
-#include "app/handler_guard.h"
-#include "app/tform1.h"
+#include <utility>
 
-RemoteConsoleAdapter::RemoteConsoleAdapter(TForm1& form) : form_(form), console_(form.Console()) {
+#include "console/move_coalescer.h"
+
+RemoteConsoleAdapter::RemoteConsoleAdapter(ChannelConsole& console, Guarded guarded)
+    : console_(console), guarded_(std::move(guarded)) {
   console_.AddObserver(this);
 }
 
@@ -20,24 +22,24 @@ bool RemoteConsoleAdapter::IsPageAvailable(int page) const {
 bool RemoteConsoleAdapter::IsPortOpen() const { return CarriesFrames(console_.CurrentLineState()); }
 
 bool RemoteConsoleAdapter::SubmitMove(int channel, int position, const void* origin) {
-  return moves_.Submit(channel, position, origin);
+  return console_.PendingMoves().Submit(channel, position, origin);
 }
 
 // A failed store ends the move with the error box, as it ends a mouse move.
 bool RemoteConsoleAdapter::DrainMoves() {
-  RunHandler(&form_, [&] { moves_.DrainOne(console_); });
-  return !moves_.Empty();
+  guarded_([&] { console_.PendingMoves().DrainOne(console_); });
+  return !console_.PendingMoves().Empty();
 }
 
 // The console refuses before it does anything: a store failing on the way is a page shown.
 bool RemoteConsoleAdapter::ShowPage(int page, const void* origin) {
   bool shown = true;
-  RunHandler(&form_, [&] { shown = console_.ShowPage(page, origin); });
+  guarded_([&] { shown = console_.ShowPage(page, origin); });
   return shown;
 }
 
 void RemoteConsoleAdapter::ClearAll(const void* origin) {
-  RunHandler(&form_, [&] { console_.ClearAll(origin); });
+  guarded_([&] { console_.ClearAll(origin); });
 }
 
 void RemoteConsoleAdapter::SetObserver(RemoteConsoleObserver* observer) { observer_ = observer; }

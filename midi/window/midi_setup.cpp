@@ -1,17 +1,14 @@
-#include "app/midi_setup.h"
+#include "midi/window/midi_setup.h"
 
 #include <QKeySequence>
-#include <QPlainTextEdit>
 #include <QShortcut>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/activity_log.h"
-#include "app/handler_guard.h"
-#include "app/midi_settings_window.h"
-#include "app/midi_texts.h"
-#include "app/tform1.h"
 #include "midi/mapping_text.h"
+#include "midi/window/midi_settings_window.h"
+#include "midi/window/midi_texts.h"
 #include "settings/ini_file.h"
 
 namespace {
@@ -22,8 +19,11 @@ std::optional<std::string> ReadMidi(const IniFile& file, std::string_view key) {
 
 }  // namespace
 
-MidiSetup::MidiSetup(TForm1& form, MidiLink::Api api)
-    : form_(form), link_(api), adapter_(form), surface_(adapter_, link_, link_.Inbox(), {}) {
+MidiSetup::MidiSetup(MidiSetupHost host, MidiLink::Api api)
+    : host_(std::move(host)),
+      link_(api),
+      adapter_(host_.console),
+      surface_(adapter_, link_, link_.Inbox(), {}) {
   adapter_.SetSurface(&surface_);
   // A pass already posted takes what the wake-up is for.
   connect(&link_, &MidiLink::MessagesWaiting, this, [this] {
@@ -46,7 +46,7 @@ MidiSetup::MidiSetup(TForm1& form, MidiLink::Api api)
       window_->ShowLearning(std::nullopt);
     }
   };
-  shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &form_);
+  shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &host_.main_window);
   connect(shortcut_, &QShortcut::activated, this, &MidiSetup::OpenWindow);
   ReadSettings();
 }
@@ -57,7 +57,7 @@ MidiSetup::~MidiSetup() {
 }
 
 void MidiSetup::DrainOnce() {
-  RunHandler(&form_, [this] { surface_.Drain(); });
+  host_.guarded([this] { surface_.Drain(); });
 }
 
 // One pass waiting at a time, behind what the event loop already holds.
@@ -74,8 +74,8 @@ void MidiSetup::PostDrain() {
 }
 
 void MidiSetup::ReadSettings() {
-  if (!form_.IniFile) return;
-  const IniFile& file = *form_.IniFile;
+  if (!host_.settings_file) return;
+  const IniFile& file = *host_.settings_file;
   surface_.SetMapping(
       MappingFromEntries([&file](std::string_view key) { return ReadMidi(file, key); }));
   const QString input =
@@ -93,7 +93,7 @@ void MidiSetup::ReadSettings() {
 }
 
 void MidiSetup::Store() {
-  if (!form_.IniFile) return;
+  if (!host_.settings_file) return;
   const std::vector<std::pair<std::string, std::string>> entries =
       MappingEntries(surface_.Mapping());
   std::vector<IniFile::Setting> settings = {
@@ -101,7 +101,7 @@ void MidiSetup::Store() {
       {midi_keys::kSection, midi_keys::kOutputDevice, link_.Output().toStdString()},
   };
   for (const auto& [key, text] : entries) settings.push_back({midi_keys::kSection, key, text});
-  form_.IniFile->WriteSettings(settings);
+  host_.settings_file->WriteSettings(settings);
 }
 
 void MidiSetup::Choose(const QString& input, const QString& output) {
@@ -120,14 +120,12 @@ void MidiSetup::ChangeMapping(const MidiMapping& mapping) {
 
 void MidiSetup::OpenWindow() {
   if (!window_) {
-    window_ = std::make_unique<MidiSettingsWindow>(&form_);
+    window_ = std::make_unique<MidiSettingsWindow>(&host_.main_window);
     MidiSettingsWindow* window = window_.get();
-    connect(window, &MidiSettingsWindow::InputChosen, this, [this](const QString& name) {
-      RunHandler(&form_, [&] { Choose(name, link_.Output()); });
-    });
-    connect(window, &MidiSettingsWindow::OutputChosen, this, [this](const QString& name) {
-      RunHandler(&form_, [&] { Choose(link_.Input(), name); });
-    });
+    connect(window, &MidiSettingsWindow::InputChosen, this,
+            [this](const QString& name) { host_.guarded([&] { Choose(name, link_.Output()); }); });
+    connect(window, &MidiSettingsWindow::OutputChosen, this,
+            [this](const QString& name) { host_.guarded([&] { Choose(link_.Input(), name); }); });
     connect(window, &MidiSettingsWindow::RefreshAsked, this, &MidiSetup::RefreshWindow);
     connect(window, &MidiSettingsWindow::LearnAsked, this, [this](MappingTarget target) {
       surface_.StartLearning(target);
@@ -136,14 +134,14 @@ void MidiSetup::OpenWindow() {
     connect(window, &MidiSettingsWindow::UnbindAsked, this, [this](MappingTarget target) {
       MidiMapping mapping = surface_.Mapping();
       mapping.Unbind(target);
-      RunHandler(&form_, [&] { ChangeMapping(mapping); });
+      host_.guarded([&] { ChangeMapping(mapping); });
     });
     connect(window, &MidiSettingsWindow::Hidden, this, [this] {
       surface_.StopLearning();
       window_->ShowLearning(std::nullopt);
     });
     connect(window, &MidiSettingsWindow::DefaultsAsked, this,
-            [this] { RunHandler(&form_, [&] { ChangeMapping(MidiMapping::Default()); }); });
+            [this] { host_.guarded([&] { ChangeMapping(MidiMapping::Default()); }); });
   }
   RefreshWindow();
   window_->show();
@@ -168,5 +166,5 @@ void MidiSetup::UpdateLearnable() {
 }
 
 void MidiSetup::Log(const char* prefix, const QString& name) {
-  AppendLogLine(*form_.Memo1, QString::fromUtf8(prefix) + name);
+  host_.log(QString::fromUtf8(prefix) + name);
 }

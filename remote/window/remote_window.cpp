@@ -1,4 +1,4 @@
-#include "app/remote_window.h"
+#include "remote/window/remote_window.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -20,14 +19,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/activity_log.h"
-#include "app/handler_guard.h"
-#include "app/qr_code.h"
-#include "app/remote_console_adapter.h"
-#include "app/tform1.h"
 #include "remote/access_key.h"
 #include "remote/phone_browser.h"
 #include "remote/remote_server.h"
+#include "remote/window/qr_code.h"
+#include "remote/window/remote_console_adapter.h"
 #include "settings/ini_file.h"
 
 namespace {
@@ -52,16 +48,20 @@ QString PhoneLine(const RemotePhone& phone) {
 
 }  // namespace
 
-RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run,
+RemoteWindow::RemoteWindow(RemoteWindowHost host, bool on_for_this_run,
                            std::function<QStringList()> network_addresses)
-    : QWidget(&form, Qt::Window),
-      form_(form),
-      settings_(ReadRemoteSettings(*form.IniFile)),
+    : QWidget(&host.main_window, Qt::Window),
+      host_(std::move(host)),
+      settings_(ReadRemoteSettings(host_.settings_file)),
       on_for_this_run_(on_for_this_run),
       network_addresses_(network_addresses ? std::move(network_addresses)
                                            : &RemoteServer::LocalNetworkAddresses),
-      shown_address_(ReadRemoteShownAddress(*form.IniFile)),
-      adapter_(std::make_unique<RemoteConsoleAdapter>(form)),
+      shown_address_(ReadRemoteShownAddress(host_.settings_file)),
+      adapter_(
+          std::make_unique<RemoteConsoleAdapter>(host_.console,
+                                                 [this](const std::function<void()>& operation) {
+                                                   host_.guarded(&host_.main_window, operation);
+                                                 })),
       server_(std::make_unique<RemoteServer>(*adapter_)) {
   setObjectName(QStringLiteral("RemoteForm"));
   setWindowTitle(QStringLiteral("远程控制"));
@@ -126,7 +126,7 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run,
 
   const auto wire = [this](auto* control, auto signal, void (RemoteWindow::*handler)()) {
     connect(control, signal, this,
-            [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
+            [this, handler] { host_.guarded(this, [&] { (this->*handler)(); }); });
   };
   wire(RemoteEnabled, &QCheckBox::clicked, &RemoteWindow::EnabledClick);
   wire(RemoteThisPc, &QRadioButton::clicked, &RemoteWindow::ScopeClick);
@@ -144,7 +144,7 @@ RemoteWindow::RemoteWindow(TForm1& form, bool on_for_this_run,
     ShowPhones();
   });
 
-  RunHandler(&form_, [this] { Apply(); });
+  host_.guarded(&host_.main_window, [this] { Apply(); });
 }
 
 // The phones that the stopping server lets go of need no log lines or list at the end.
@@ -191,7 +191,7 @@ void RemoteWindow::HostChange() {
   const std::string chosen = RemoteHost->currentText().toStdString();
   if (!settings_.local_network || chosen == shown_address_) return;
   shown_address_ = chosen;
-  WriteRemoteShownAddress(*form_.IniFile, shown_address_);
+  WriteRemoteShownAddress(host_.settings_file, shown_address_);
   server_->SetShownHost(RemoteHost->currentText());
   ShowAddress();
 }
@@ -220,7 +220,7 @@ void RemoteWindow::ShowHosts() {
   server_->SetShownHost(chosen);
 }
 
-void RemoteWindow::Store() { WriteRemoteSettings(*form_.IniFile, settings_); }
+void RemoteWindow::Store() { WriteRemoteSettings(host_.settings_file, settings_); }
 
 void RemoteWindow::Apply() {
   ShowHosts();
@@ -273,4 +273,4 @@ void RemoteWindow::ShowPhones() {
   for (const RemotePhone& phone : server_->PhoneDetails()) RemotePhones->addItem(PhoneLine(phone));
 }
 
-void RemoteWindow::Log(const QString& line) { AppendLogLine(*form_.Memo1, line); }
+void RemoteWindow::Log(const QString& line) { host_.log(line); }

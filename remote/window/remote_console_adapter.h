@@ -1,22 +1,23 @@
 #pragma once
-// The remote's view of the console core behind the main window: the phones' operations go to
-// the core as the window's own do (the same pacing, frames, log lines and stored positions; a
-// failure shown in the same error box), and what the core reports goes on to the remote, the
-// line's state included.
+// The remote's view of the console core: the phones' operations go to the core as the main
+// window's own do (the same pacing, frames, log lines and stored positions; a failure shown in
+// the same error box), and what the core reports goes on to the remote, the line's state
+// included. A phone's moves wait in the core's pending moves, with every other surface's.
 
 #include <QObject>
+#include <functional>
 
 #include "console/channel_console.h"
-#include "console/move_coalescer.h"
 #include "remote/remote_console.h"
-
-class TForm1;
 
 class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private ConsoleObserver {
   Q_OBJECT
  public:
-  // After form's FormCreate.
-  explicit RemoteConsoleAdapter(TForm1& form);
+  // Runs an operation inside the program's error boundary: a failure ends it with the error box.
+  using Guarded = std::function<void(const std::function<void()>& operation)>;
+
+  // console: restored already (after the main window's FormCreate).
+  RemoteConsoleAdapter(ChannelConsole& console, Guarded guarded);
   ~RemoteConsoleAdapter() override;
 
   int CurrentPage() const override;
@@ -37,8 +38,7 @@ class RemoteConsoleAdapter final : public QObject, public RemoteConsole, private
   void PageAvailabilityChanged() override;
   void LineStateChanged(LineState state) override;
 
-  TForm1& form_;
   ChannelConsole& console_;
-  MoveCoalescer moves_;
+  Guarded guarded_;
   RemoteConsoleObserver* observer_ = nullptr;
 };

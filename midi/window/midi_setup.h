@@ -5,20 +5,34 @@
 // without the section means no MIDI: no device is opened or even looked for.
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
-#include "app/midi_console_adapter.h"
 #include "midi/device/midi_link.h"
 #include "midi/midi_surface.h"
+#include "midi/window/midi_console_adapter.h"
 
+class IniFile;
 class MidiSettingsWindow;
 class QShortcut;
-class TForm1;
+class QWidget;
+
+// What the MIDI surface is handed by the program: the main window (MIDI设置 belongs to it, Ctrl+M
+// is its shortcut), the settings file (nullptr: none could be read, nothing is stored), the
+// console core the box drives, the activity log and the error boundary.
+struct MidiSetupHost {
+  QWidget& main_window;
+  IniFile* settings_file = nullptr;
+  ChannelConsole& console;
+  std::function<void(const QString& line)> log;
+  // Runs operation; a failure ends it with the error box over the main window.
+  std::function<void(const std::function<void()>& operation)> guarded;
+};
 
 class MidiSetup : public QObject {
  public:
-  // form has run FormCreate (its settings file and faders are there).
-  explicit MidiSetup(TForm1& form, MidiLink::Api api = MidiLink::Api::kSystem);
+  // After the main window's FormCreate (the console is restored).
+  explicit MidiSetup(MidiSetupHost host, MidiLink::Api api = MidiLink::Api::kSystem);
   ~MidiSetup() override;
 
   // Shows MIDI设置 (Ctrl+M in the main window).
@@ -39,7 +53,7 @@ class MidiSetup : public QObject {
   void UpdateLearnable();
   void Log(const char* prefix, const QString& name);
 
-  TForm1& form_;
+  MidiSetupHost host_;
   MidiLink link_;
   MidiConsoleAdapter adapter_;
   MidiSurface surface_;

@@ -1,4 +1,4 @@
-#include "app/midi_settings_window.h"
+#include "midi/window/midi_settings_window.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/midi_texts.h"
 #include "midi/mapping_text.h"
+#include "midi/window/midi_texts.h"
 
 namespace {
 

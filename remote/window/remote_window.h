@@ -12,6 +12,9 @@
 
 #include "remote/remote_settings.h"
 
+class ChannelConsole;
+class IniFile;
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -22,15 +25,25 @@ class QRadioButton;
 class QSpinBox;
 class RemoteConsoleAdapter;
 class RemoteServer;
-class TForm1;
+
+// What the window is handed by the program: the main window it belongs to, the settings file,
+// the console core the phones drive, the activity log and the error boundary.
+struct RemoteWindowHost {
+  QWidget& main_window;
+  IniFile& settings_file;
+  ChannelConsole& console;
+  std::function<void(const QString& line)> log;
+  // Runs operation; a failure ends it with the error box over owner.
+  std::function<void(QWidget* owner, const std::function<void()>& operation)> guarded;
+};
 
 class RemoteWindow final : public QWidget {
   Q_OBJECT
  public:
-  // After form's FormCreate. on_for_this_run (--remote): the remote runs whatever the file
-  // says, and the file keeps saying it.
-  // network_addresses: the machine's IPv4 addresses on its networks (tests give their own).
-  RemoteWindow(TForm1& form, bool on_for_this_run,
+  // After the main window's FormCreate. on_for_this_run (--remote): the remote runs whatever the
+  // file says, and the file keeps saying it. network_addresses: the machine's IPv4 addresses on its
+  // networks (tests give their own).
+  RemoteWindow(RemoteWindowHost host, bool on_for_this_run,
                std::function<QStringList()> network_addresses = {});
   ~RemoteWindow() override;
 
@@ -66,7 +79,7 @@ class RemoteWindow final : public QWidget {
   void ShowPhones();
   void Log(const QString& line);
 
-  TForm1& form_;
+  RemoteWindowHost host_;
   RemoteSettings settings_;
   bool on_for_this_run_ = false;
   std::function<QStringList()> network_addresses_;
