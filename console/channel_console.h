@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "console/channel_layout.h"
+#include "console/fade_scheduler.h"
 #include "console/line_restore.h"
 #include "console/line_state.h"
+#include "console/look_store.h"
+#include "console/output_stage.h"
+#include "console/step_timer.h"
 #include "protocol/hex.h"
 
 class PacingClock;
@@ -63,6 +67,11 @@ class ConsoleObserver {
   virtual void LineSettingsChanged(const void* /*origin*/) {}
   // The serial line's state changed (SetLineState).
   virtual void LineStateChanged(LineState /*state*/) {}
+  // The blackout or the grand master changed (SetBlackout, SetMaster).
+  virtual void OutputChanged(const OutputState& /*output*/, const void* /*origin*/) {}
+  // How far the recall under way has come (0..1, FadeScheduler::Progress); running false once
+  // it is over, stopped or cleared.
+  virtual void FadeProgress(double /*progress*/, bool /*running*/) {}
 };
 
 // The selections start-up restores (selector indexes, -1 for none; the page as stored).
@@ -133,6 +142,36 @@ class ChannelConsole {
   int MarkAfterBreakIndex() const { return mark_after_break_index_; }
   int PacingDelayMs() const;
 
+  // The output stage: looks recalled with a fade, blackout and the grand master. Its frames go
+  // out one paced frame per step of the timer, so that the surface works in between; without a
+  // timer each job runs to its end inside the call. At the master at 100 %, no blackout and no
+  // fade, every frame and store is the one the console sent without the stage.
+  void SetOutputTimer(StepTimer* timer) { output_timer_ = timer; }
+  // Where ClearAll keeps the picture it clears (kBeforeClearLookName); none: not kept.
+  void SetLookStore(LookStore* looks) { looks_ = looks; }
+  // Start-up: the stored output state, without a frame (the box is not told at start-up).
+  void RestoreOutput(const OutputState& output);
+  // Every channel, on every page, to its position of look over fade_time (zero: at once, still
+  // one paced frame a beat). A channel's position follows its frames: stored, and shown when its
+  // fader is on the page, as each goes. It replaces a recall under way.
+  void Recall(const ChannelPositions& look, std::chrono::milliseconds fade_time,
+              const void* origin = nullptr);
+  // The recall under way stands where it is.
+  void StopFade(const void* origin = nullptr);
+  // On: one clear-all frame darkens the box; the positions, the page and the store stay, and
+  // moves meanwhile are shown and stored but not sent. Off: every channel above 0 back on the
+  // box, paced.
+  void SetBlackout(bool on, const void* origin = nullptr);
+  // 0..100 %: the box gets each level times the master; positions and store stay.
+  void SetMaster(int master_percent, const void* origin = nullptr);
+  // The job's next paced frame (a fade, a master change, a release); false, with nothing sent,
+  // once there is none. A store that fails during a job is raised once, the frames go on.
+  bool OutputStep();
+  // The live position of every channel (the page shown as its faders stand), for a look.
+  ChannelPositions LivePositions() const;
+  OutputState Output() const { return output_; }
+  bool Fading() const { return recalling_; }
+
  private:
   // Sets the fader's position and, when it changed, runs the move's steps.
   void SetPosition(int fader_index, int position, const void* origin);
@@ -166,4 +205,55 @@ class ChannelConsole {
 
   std::optional<LineRestore> line_restore_;
   LineState line_state_ = LineState::kClosed;
+
+  // The output stage (channel_console_output.cpp).
+  static constexpr int kNoTarget = -1;
+  // What the box gets for position right now; nothing in blackout.
+  std::optional<int> BoxLevelOf(int position) const;
+  // The scheduler and the live positions, made at the first use of the stage.
+  FadeScheduler& Scheduler() const;
+  ChannelPositions& Live() const;
+  // The live position of channel (and, when its fader is on the page, the fader) follows a
+  // move that is not the faders' own.
+  void FollowChannel(int channel, int position);
+  // A move of SetPosition as the output stage sees it.
+  void MovedByFader(int channel, int position, std::optional<int> level_sent);
+  // The levels the box is to reach: the recall's targets where they remain, else the live.
+  ChannelLevels BoxTargets() const;
+  void AimScheduler();
+  void StartOutputJob();
+  // The recall's channels its frames did not move (their level stood on the box) take their
+  // targets; the recall is over.
+  void FinishRecall();
+  // No recall under way any more; the observers hear it when one was.
+  void EndRecall();
+  // Stores for a job: the first failure of a recall is handed back to be raised, any later
+  // one is dropped (the frames go on either way).
+  std::exception_ptr StoreInJob(int channel, int position);
+  // ClearAll's first steps: the recall stops, and the picture is kept as kBeforeClearLookName;
+  // the failure to keep it, handed back to be raised once the clear is done.
+  std::exception_ptr KeepBeforeClear();
+  // The box took the clear command: it holds 0 everywhere.
+  void BoxCleared();
+  // What a put-back after a reconnect sends for position: the master's, nothing in blackout.
+  int RestorePositionOf(int position) const;
+
+  StepTimer* output_timer_ = nullptr;
+  LookStore* looks_ = nullptr;
+  OutputState output_;
+  mutable std::optional<FadeScheduler> scheduler_;
+  mutable std::optional<ChannelPositions> live_;
+  ChannelPositions recall_target_{};
+  bool recalling_ = false;
+  const void* recall_origin_ = nullptr;
+  bool loading_page_ = false;
+  bool job_failure_raised_ = false;
+  bool in_step_ = false;
 };
+
+// Over a copy: an observer may add or remove observers while it is told.
+template <typename Message>
+void ChannelConsole::Tell(Message message) {
+  const std::vector<ConsoleObserver*> observers = observers_;
+  for (ConsoleObserver* observer : observers) message(*observer);
+}
