@@ -171,6 +171,8 @@ class ChannelConsole {
   ChannelPositions LivePositions() const;
   OutputState Output() const { return output_; }
   bool Fading() const { return recalling_; }
+  // Whether a job (a fade, a master change, a release) still has a frame to come.
+  bool OutputPending() const { return recalling_ || (scheduler_ && scheduler_->Running()); }
 
  private:
   // Sets the fader's position and, when it changed, runs the move's steps.

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/fader.h"
 #include "console/channel_console.h"
 #include "settings/looks_format.h"
 #include "tests/app/console_fixture.h"
@@ -39,6 +40,10 @@ class LooksWindowTest : public ConsoleTest {
     return name + "=" + LookValueOf(positions) + "\r\n";
   }
   LooksWindow& Looks() { return *form_->Looks(); }
+  // The output stage's job has sent its last frame (its steps run in the event loop).
+  bool JobDone() {
+    return QTest::qWaitFor([&] { return !form_->Console().OutputPending(); }, kWaitMs);
+  }
   // The main window's shortcut for keys, as the operator presses it.
   void Press(const QKeySequence& keys) {
     for (QShortcut* shortcut : form_->findChildren<QShortcut*>()) {
@@ -63,10 +68,10 @@ TEST_F(LooksWindowTest, RecallAtOnceSendsTheChangedChannelsAndStoresThem) {
   Looks().LookList->setCurrentRow(0);
   Looks().FadeTimeBox->setValue(0.0);
   Looks().RecallButton->click();
+  ASSERT_TRUE(JobDone());
 
   EXPECT_EQ(RawFrames(AwaitFrames(2)),
             (std::vector<Bytes>{SetChannel(3, 255), SetChannel(20, 155)}));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->Console().Fading(); }, kWaitMs));
   EXPECT_EQ(StoredChannel(3), 0);
   EXPECT_EQ(StoredChannel(20), 100);
   EXPECT_EQ(FaderPositions()[2], 0);
@@ -89,6 +94,7 @@ TEST_F(LooksWindowTest, BlackoutIsOneClearAndItsReleaseSendsEveryLitChannel) {
   EXPECT_EQ(StoredChannel(5), 50);
 
   Looks().BlackoutButton->click();
+  ASSERT_TRUE(JobDone());
   EXPECT_EQ(
       RawFrames(AwaitFrames(4)),
       (std::vector<Bytes>{kClearAll, SetChannel(2, 255), SetChannel(5, 205), SetChannel(40, 155)}));
