@@ -8,11 +8,13 @@
 #include <QDoubleSpinBox>
 #include <QKeySequence>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QTest>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/fader.h"
@@ -132,6 +134,49 @@ TEST_F(LooksWindowTest, RecordStoresTheLivePositionsAsANewLook) {
   std::ifstream file(config_path_.parent_path() / "Looks.ini", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("=0AFF"), std::string::npos);
+}
+
+TEST_F(LooksWindowTest, AFadeShowsItsProgressAndEndsOnTheLook) {
+  WriteLooks("\xEF\xBB\xBF[Looks]\r\n" + Entry("场景1", {{1, 0}}));
+  Start();
+  Looks().LookList->setCurrentRow(0);
+  Looks().FadeTimeBox->setValue(0.5);
+
+  Looks().RecallButton->click();
+  EXPECT_FALSE(Looks().FadeProgressBar->isHidden());
+  ASSERT_TRUE(JobDone());
+
+  EXPECT_TRUE(Looks().FadeProgressBar->isHidden());
+  EXPECT_EQ(Looks().FadeProgressBar->value(), Looks().FadeProgressBar->maximum());
+  const auto sent = static_cast<std::size_t>(LogLines().filter(QStringLiteral("AC 25 26")).size());
+  const std::vector<Bytes> frames = RawFrames(AwaitFrames(sent));
+  ASSERT_GT(frames.size(), 2U);  // on its way, not at once
+  EXPECT_EQ(frames.back(), SetChannel(1, 255));
+  EXPECT_EQ(StoredChannel(1), 0);
+  EXPECT_EQ(FaderPositions()[0], 0);
+}
+
+TEST_F(LooksWindowTest, RenameAndDeleteChangeTheFileAfterOneQuestion) {
+  WriteLooks("\xEF\xBB\xBF[Looks]\r\n" + Entry("场景1", {}) + Entry("场景2", {}));
+  Start();
+  int asked = 0;
+  Looks().ask_name = [](QWidget*, const QString&) {
+    return std::optional<QString>(QStringLiteral("开场"));
+  };
+  Looks().confirm_delete = [&](QWidget*, const QString& name) {
+    ++asked;
+    return name == QStringLiteral("场景2");
+  };
+
+  Looks().LookList->setCurrentRow(0);
+  Looks().RenameButton->click();
+  Looks().LookList->setCurrentRow(1);
+  Looks().DeleteButton->click();
+
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(Looks().LookList->count(), 1);
+  EXPECT_EQ(Looks().LookList->item(0)->text(), QStringLiteral("开场"));
+  EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
