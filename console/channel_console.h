@@ -55,7 +55,8 @@ class FrameSink {
 class ConsoleObserver {
  public:
   virtual ~ConsoleObserver() = default;
-  // Told before the move is paced, sent and stored, as a fader widget moves before its handler.
+  // Told before the move is paced, sent and stored, as a fader widget moves before its handler;
+  // a recall's moves as each frame has gone, before it is stored.
   virtual void FaderMoved(int /*fader_index*/, int /*channel*/, int /*position*/,
                           const void* /*origin*/) {}
   // The faders now stand for ChannelOf(page, i); their positions follow as FaderMoved for the

@@ -169,11 +169,11 @@ void ChannelConsole::BoxCleared() {
   if (scheduler_) scheduler_->SetBoxLevels(ChannelLevels{});
 }
 
+// Whatever the stage was doing (a recall, a release, a master change) stops: the clear puts the
+// box and every channel at 0.
 std::exception_ptr ChannelConsole::KeepBeforeClear() {
-  if (recalling_) {
-    Scheduler().Stop();
-    EndRecall();
-  }
+  if (scheduler_) scheduler_->Stop();
+  EndRecall();
   if (output_timer_ != nullptr) output_timer_->Stop();
   if (looks_ == nullptr) return nullptr;
   try {

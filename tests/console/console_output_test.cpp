@@ -416,4 +416,18 @@ TEST(ConsoleFade, BlackoutDuringAFadeIsOneClearAndTheReleaseBringsTheLook) {
   EXPECT_EQ(fade.rig.Faders(), "page 1, raised 1=0 2=100");
 }
 
+TEST(ConsoleFade, ClearAllDuringAReleaseEndsIt) {
+  FadeRig fade(std::map<int, int>{{100, 0}, {200, 50}, {300, 100}});
+  fade.rig.console.SetBlackout(true);
+  fade.rig.console.SetBlackout(false);
+  fade.timer.Pass(1);
+  fade.rig.Run([](ChannelConsole& c) { c.ClearAll(); });
+  EXPECT_FALSE(fade.rig.console.OutputPending());
+  fade.rig.trail.clear();
+  fade.rig.console.SetMaster(50);  // a job again: nothing is owed
+  fade.timer.PassToEnd();
+
+  EXPECT_EQ(fade.rig.trail, Trail{});
+}
+
 }  // namespace
