@@ -9,6 +9,7 @@
 #include <chrono>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/channel_layout.h"
@@ -33,6 +34,11 @@ class LevelStore {
   virtual void WritePosition(int channel, int position) = 0;
   // Every channel at position, in one go: all of them stored or, after a failure, none.
   virtual void WriteAllPositions(int position) = 0;
+  // Each channel at its position (channel, position), in one go where the store can: a recall's
+  // channels that take their look at once. Throws the store's failure.
+  virtual void WritePositions(const std::vector<std::pair<int, int>>& positions) {
+    for (const auto& [channel, position] : positions) WritePosition(channel, position);
+  }
 };
 
 // Where frames go. What happens to a frame (dropped while the port is closed, logged once the

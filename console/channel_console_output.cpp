@@ -4,6 +4,7 @@
 // what the box gets.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "console/channel_console.h"
 #include "console/pacing.h"
@@ -203,14 +204,26 @@ void ChannelConsole::StartOutputJob() {
   if (failure) std::rethrow_exception(failure);
 }
 
+// The channels left take their looks in one store.
 void ChannelConsole::FinishRecall() {
-  std::exception_ptr failure;
+  std::vector<std::pair<int, int>> positions;
   for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
     const int target = recall_target_[IndexOf(channel)];
     if (target == kNoTarget) continue;
     recall_target_[IndexOf(channel)] = kNoTarget;
     FollowChannel(channel, target);
-    if (std::exception_ptr store_failure = StoreInJob(channel, target)) failure = store_failure;
+    positions.emplace_back(channel, target);
+  }
+  std::exception_ptr failure;
+  if (!positions.empty()) {
+    try {
+      store_.WritePositions(positions);
+    } catch (...) {
+      if (!job_failure_raised_) {
+        job_failure_raised_ = true;
+        failure = std::current_exception();
+      }
+    }
   }
   EndRecall();
   if (failure) std::rethrow_exception(failure);

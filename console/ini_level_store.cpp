@@ -31,3 +31,12 @@ void IniLevelStore::WriteAllPositions(int position) {
   }
   File().WriteSettings(settings);
 }
+
+void IniLevelStore::WritePositions(const std::vector<std::pair<int, int>>& positions) {
+  std::vector<IniFile::Setting> settings;
+  settings.reserve(positions.size());
+  for (const auto& [channel, position] : positions) {
+    settings.push_back({kDmxControl, ChannelKey(channel), position});
+  }
+  File().WriteSettings(settings);
+}

@@ -17,6 +17,8 @@ class IniLevelStore final : public LevelStore {
   // All 512 keys in ascending order, in one replacement of the file: a clear-all that is
   // interrupted leaves every stored level as it was or every one at rest, never half of them.
   void WriteAllPositions(int position) override;
+  // In one replacement of the file, as WriteAllPositions.
+  void WritePositions(const std::vector<std::pair<int, int>>& positions) override;
 
  private:
   IniFile& File() const;
