@@ -30,6 +30,14 @@ class LevelStore {
   // The stored position of channel 1..512, as stored (the console clamps it); the rest
   // position when none is stored.
   virtual int ReadPosition(int channel) const = 0;
+  // ReadPosition of every channel, channel n at index n - 1, in one go where the store can.
+  virtual std::vector<int> ReadAllPositions() const {
+    std::vector<int> positions;
+    for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
+      positions.push_back(ReadPosition(channel));
+    }
+    return positions;
+  }
   // Throws the store's failure.
   virtual void WritePosition(int channel, int position) = 0;
   // Every channel at position, in one go: all of them stored or, after a failure, none.

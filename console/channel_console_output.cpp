@@ -27,13 +27,19 @@ int ChannelConsole::RestorePositionOf(int position) const {
   return level ? kMaxLevel - *level : channel_layout::kRestPosition;
 }
 
+// One reading of the store, the first time the stage needs the channels.
 ChannelPositions& ChannelConsole::Live() const {
   if (!live_) {
+    const std::vector<int> stored = store_.ReadAllPositions();
     ChannelPositions live{};
     for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
+      const std::size_t i = IndexOf(channel);
       const int fader_index = FaderShowing(current_page_, channel);
-      live[IndexOf(channel)] = fader_index >= 0 ? positions_[static_cast<std::size_t>(fader_index)]
-                                                : PositionInTravel(store_.ReadPosition(channel));
+      if (fader_index >= 0) {
+        live[i] = positions_[static_cast<std::size_t>(fader_index)];
+      } else {
+        live[i] = i < stored.size() ? PositionInTravel(stored[i]) : channel_layout::kRestPosition;
+      }
     }
     live_ = live;
   }

@@ -1,6 +1,7 @@
 #include "console/ini_level_store.h"
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "console/settings_keys.h"
@@ -17,6 +18,15 @@ IniFile& IniLevelStore::File() const {
 
 int IniLevelStore::ReadPosition(int channel) const {
   return File().ReadInteger(kDmxControl, ChannelKey(channel), channel_layout::kRestPosition);
+}
+
+std::vector<int> IniLevelStore::ReadAllPositions() const {
+  std::vector<std::string> keys;
+  keys.reserve(channel_layout::kChannels);
+  for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
+    keys.push_back(ChannelKey(channel));
+  }
+  return File().ReadIntegers(kDmxControl, keys, channel_layout::kRestPosition);
 }
 
 void IniLevelStore::WritePosition(int channel, int position) {
