@@ -115,7 +115,10 @@ class ChannelConsole {
   // their stored positions, each followed by a pacing wait. Whichever surface asks, a page the
   // channel count does not allow (or none of the strip) is refused: false, and nothing done.
   bool ShowPage(int page, const void* origin = nullptr);
-  // The clear-all frame, every channel stored at rest, page 1, every fader at rest.
+  // The clear-all frame, every channel stored at rest, page 1, every fader at rest. A fade (or
+  // any job of the output stage) under way stops; before the clear, the picture as it stood is
+  // kept as the look kBeforeClearLookName through the look store, whose failure is raised once
+  // the clear is done.
   void ClearAll(const void* origin = nullptr);
   // Selector indexes; -1 (no item selected) is kept but sends nothing and changes no page.
   void SetChannelCount(int index, const void* origin = nullptr);
