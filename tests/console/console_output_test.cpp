@@ -67,6 +67,14 @@ Steps Move(int fader, int position) {
   return Do([=](ChannelConsole& c) { c.MoveFader(fader, position); });
 }
 
+Steps RestoreLine() {
+  return [](ConsoleRig& rig) {
+    rig.console.BeginLineRestore();
+    while (rig.console.LineRestoreStep()) {
+    }
+  };
+}
+
 // Channels 1 at level 255, 2 at level 1, 3 at level 128: the master's rounding at each end.
 const std::map<int, int> kThreeLevels = {{1, 0}, {2, 254}, {3, 127}};
 
@@ -144,6 +152,19 @@ const OutputRow kRows[] = {
      {"10 frame AC 25 26 0A 00 01 80 0D", "10 store 1=0", "20 frame AC 25 26 0A 00 02 7F 0D",
       "20 store 2=1"},
      "page 1, raised 1=0 2=1"},
+    {"the put-back after a reconnect sends the mastered levels",
+     {{1, 0}, {2, 254}},
+     Steps2(Mark0(), Master(50)),
+     RestoreLine(),
+     {"10 frame AC 25 26 0B 02 0D", "20 frame AC 25 26 0E 09 0D", "30 frame AC 25 26 0F 01 0D",
+      "40 frame AC 25 26 0A 00 01 80 0D", "50 frame AC 25 26 0A 00 02 01 0D"},
+     "page 1, raised 1=0 2=254"},
+    {"the put-back in blackout sends the line settings alone",
+     {{1, 0}},
+     Steps2(Mark0(), Blackout(true)),
+     RestoreLine(),
+     {"10 frame AC 25 26 0B 02 0D", "20 frame AC 25 26 0E 09 0D", "30 frame AC 25 26 0F 01 0D"},
+     "page 1, raised 1=0"},
     {"release under a master sends the mastered levels",
      {{1, 0}},
      Steps2(Mark0(), Steps2(Blackout(true), Master(50))),
