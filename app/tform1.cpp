@@ -22,6 +22,7 @@
 #include "app/line_keeper_parts.h"
 #include "app/page_button.h"
 #include "app/window_placement.h"
+#include "looks/window/looks_window.h"
 #include "resources/artwork.h"
 #include "serial/port_presence.h"
 #include "serial/reconnect_watch.h"
@@ -129,6 +130,9 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   LineKeeperLog& keeper_log = *this;
   line_keeper_ = std::make_unique<LineKeeper>(console_, *kept_line_, *port_watch_, *restore_timer_,
                                               keeper_log);
+  output_timer_ = std::make_unique<QtStepTimer>(this);
+  console_.SetOutputTimer(output_timer_.get());
+  ConnectLooksKeys();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("DMX-512Lumoset"));
   setWindowIcon(QIcon(LoadArtwork(Artwork::WindowIcon)));
@@ -284,7 +288,11 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
   console_.AddObserver(this);
 }
 
-TForm1::~TForm1() = default;
+// The console outlives the window's parts it was handed.
+TForm1::~TForm1() {
+  console_.SetLookStore(nullptr);
+  console_.SetOutputTimer(nullptr);
+}
 
 void TForm1::ConnectPageButton(PageButton* button) {
   disconnect(button, &PageButton::Click, this, nullptr);

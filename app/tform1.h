@@ -39,6 +39,7 @@ class ReconnectWatch;
 class SerialReopenableLine;
 class ReconnectPortWatch;
 class QtStepTimer;
+class LooksWindow;
 struct LinkFailure;
 class IniFile;
 
@@ -100,6 +101,9 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink, priva
   // The console the window drives, for the other surfaces (a remote, a fader box): they call its
   // operations and observe it as the window does, on the GUI thread.
   ChannelConsole& Console() { return console_; }
+  // The looks' window (场景, Ctrl+L), made by FormCreate once Config.ini is known; Ctrl+B
+  // toggles its blackout.
+  LooksWindow* Looks() { return looks_window_.get(); }
 
   // Containers.
   QGroupBox* GroupBox1 = nullptr;
@@ -191,4 +195,11 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink, priva
   std::unique_ptr<ReconnectPortWatch> port_watch_;
   std::unique_ptr<QtStepTimer> restore_timer_;  // one step of the put-back per pass of the loop
   std::unique_ptr<LineKeeper> line_keeper_;
+  // The output stage's jobs (a fade, a master change, a release): one frame per pass of the loop.
+  std::unique_ptr<QtStepTimer> output_timer_;
+  std::unique_ptr<LooksWindow> looks_window_;
+  // tform1_looks.cpp: the keys of the looks' window, its output state and the window itself.
+  void ConnectLooksKeys();
+  void RestoreOutput();
+  void CreateLooksWindow();
 };

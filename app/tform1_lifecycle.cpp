@@ -63,6 +63,7 @@ void TForm1::FormCreate() {
 
   // 3. The settings file.
   IniFile = std::make_unique<::IniFile>(environment_.config_path);
+  RestoreOutput();
 
   // 4. The selections, set from code so that nothing is sent.
   // A port or rate typed last time (index -1) comes back as typed.
@@ -105,6 +106,7 @@ void TForm1::FormCreate() {
 
   // 10. The pages the channel count allows.
   console_.ApplyPageAvailability();
+  CreateLooksWindow();
 
   // 11. Open the port as if the operator had pressed the button.
   BtnSwitchClick();

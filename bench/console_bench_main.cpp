@@ -1,7 +1,7 @@
 // The console's timing over a pseudo-terminal: frame path, full-travel drag and page switches,
 // at the shortest pacing.
 //
-//   bench-console [frame-path] [drag] [page-switch] [slow-line]    (all when none is named)
+//   bench-console [frame-path] [drag] [page-switch] [slow-line] [recall]   (all when none is named)
 #include <QApplication>
 #include <cstdio>
 #include <exception>
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     if (wanted("drag")) MeasureFullTravelDrag(rig, 5);
     if (wanted("page-switch")) MeasurePageSwitches(rig, 12);
     if (wanted("slow-line")) MeasureSlowLineDrag(100);
+    if (wanted("recall")) MeasureRecall(rig);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench-console: %s\n", failure.what());
     return 1;

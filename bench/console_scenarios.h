@@ -21,6 +21,9 @@ void MeasurePageSwitches(ConsoleRig& rig, int switches_each);
 // A drag of positions steps on a 2400 baud line, against a model of that line fed with what
 // arrives: how far the box falls behind the faders. Builds its own rig.
 void MeasureSlowLineDrag(int positions);
+// A look of every channel recalled at once, up and back: to the last frame against 512 pacing
+// delays, and the window's longest wait for a turn of its loop meanwhile.
+void MeasureRecall(ConsoleRig& rig);
 
 // A frame of the set-channel command, in bytes.
 inline const std::size_t kSetChannelFrameBytes = SetChannelFrame(1, 0).size();

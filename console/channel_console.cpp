@@ -11,6 +11,7 @@ ChannelConsole::ChannelConsole(LevelStore& store, FrameSink& sink, PacingClock& 
     : store_(store), sink_(sink), clock_(clock) {
   positions_.fill(channel_layout::kRestPosition);
   page_available_.fill(true);
+  recall_target_.fill(kNoTarget);
 }
 
 void ChannelConsole::AddObserver(ConsoleObserver* observer) { observers_.push_back(observer); }
@@ -39,8 +40,10 @@ void ChannelConsole::BeginLineRestore() {
       LineRestore::Selections{channel_count_index_, break_index_, mark_after_break_index_},
       [this](int channel) {
         const int fader_index = FaderShowing(current_page_, channel);
-        if (fader_index >= 0) return positions_[static_cast<std::size_t>(fader_index)];
-        return store_.ReadPosition(channel);
+        if (fader_index >= 0) {
+          return RestorePositionOf(positions_[static_cast<std::size_t>(fader_index)]);
+        }
+        return RestorePositionOf(store_.ReadPosition(channel));
       });
 }
 
@@ -60,13 +63,6 @@ void ChannelConsole::SetLineState(LineState state) {
   if (state == line_state_) return;
   line_state_ = state;
   Tell([state](ConsoleObserver& o) { o.LineStateChanged(state); });
-}
-
-// Over a copy: an observer may add or remove observers while it is told.
-template <typename Message>
-void ChannelConsole::Tell(Message message) {
-  const std::vector<ConsoleObserver*> observers = observers_;
-  for (ConsoleObserver* observer : observers) message(*observer);
 }
 
 template <typename Load>
@@ -105,8 +101,13 @@ void ChannelConsole::SetPosition(int fader_index, int position, const void* orig
   shown = position;
   const int channel = ChannelOf(fader_index);
   Tell([&](ConsoleObserver& o) { o.FaderMoved(fader_index, channel, position, origin); });
-  PaceFrame();
-  sink_.Send(SetChannelFrame(channel, LevelOfPosition(position)));
+  // In blackout the move is shown and stored; the release sends it.
+  const std::optional<int> level = BoxLevelOf(position);
+  if (level) {
+    PaceFrame();
+    sink_.Send(SetChannelFrame(channel, *level));
+  }
+  MovedByFader(channel, position, level);
   StorePosition(channel, position);
 }
 
@@ -125,10 +126,18 @@ bool ChannelConsole::MoveChannel(int channel, int position, const void* origin) 
 // switch shows are loaded alike. The moves are the console's own (no origin): every surface,
 // the one that asked for the page included, must follow them.
 void ChannelConsole::LoadPage(int page) {
-  for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
-    SetPosition(i, store_.ReadPosition(::ChannelOf(page, i)), nullptr);
-    Pace();
+  const bool outer = loading_page_;
+  loading_page_ = true;
+  try {
+    for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
+      SetPosition(i, store_.ReadPosition(::ChannelOf(page, i)), nullptr);
+      Pace();
+    }
+  } catch (...) {
+    loading_page_ = outer;
+    throw;
   }
+  loading_page_ = outer;
 }
 
 // A store that fails on the way (a read-only file) must not leave the faders half switched,
@@ -145,13 +154,18 @@ bool ChannelConsole::ShowPage(int page, const void* origin) {
   return true;
 }
 
+// A fade under way stops: the clear wins over it.
 void ChannelConsole::ClearAll(const void* origin) {
+  const std::exception_ptr keep_failure = KeepBeforeClear();
   sink_.Send(ClearAllFrame());
+  BoxCleared();
   store_.WriteAllPositions(channel_layout::kRestPosition);
+  if (live_) live_->fill(channel_layout::kRestPosition);
   ShowPage(0, origin);
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
     SetPosition(i, channel_layout::kRestPosition, nullptr);
   }
+  if (keep_failure) std::rethrow_exception(keep_failure);
 }
 
 // A selector left with no item selected sends nothing: the box would otherwise be told a channel

@@ -42,6 +42,9 @@ class PacingClock {
   // Lasts the pacing delay on the beat, and until line_free_at (when given) has passed.
   void Wait(int delay_ms, const LineFreeAt& line_free_at = {});
 
+  // The time source's present, for what is planned against the waits (a fade).
+  Clock::time_point Now() const { return time_.now(); }
+
  private:
   TimeSource time_;
   Clock::time_point last_end_{};

@@ -1,14 +1,17 @@
 #include "settings/ini_file.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "settings/atomic_replace.h"
 #include "settings/file_reader.h"
+#include "settings/ini_entries.h"
 #include "settings/ini_text.h"
 #include "settings/name_encoding.h"
 #include "settings/profile_integer.h"
@@ -80,6 +83,41 @@ int IniFile::ReadInteger(std::string_view section, std::string_view key, int def
   } catch (const std::exception&) {
     return default_value;  // out of memory: reads never fail
   }
+}
+
+// One pass over the section: the first entry of each name, as FindStoredValue would find it.
+std::vector<int> IniFile::ReadIntegers(std::string_view section,
+                                       const std::vector<std::string>& keys,
+                                       int default_value) const {
+  std::vector<int> values(keys.size(), default_value);
+  try {
+    const ini::FileContent file = ini::ReadRegularFile(path_, /*for_writing=*/false);
+    if (file.status != ini::FileContent::Status::kRead) return values;
+    const ini::Encoding encoding = ini::EncodingOf(file.bytes);
+    std::optional<std::string> stored_section;
+    std::vector<std::optional<std::string>> folded_keys(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::optional<StoredNames> names = NamesInFile(section, keys[i], encoding);
+      if (!names) continue;
+      stored_section = names->section;
+      folded_keys[i] = ini::FoldedName(names->key, encoding);
+    }
+    if (!stored_section) return values;
+    std::unordered_map<std::string, std::string_view> first_values;
+    ini::ForEachEntry(file.bytes, *stored_section, [&](const ini::EntryLine& entry) {
+      first_values.try_emplace(ini::FoldedName(entry.key, encoding), entry.value);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!folded_keys[i]) continue;
+      const auto found = first_values.find(*folded_keys[i]);
+      if (found == first_values.end()) continue;
+      values[i] =
+          ini::ParseProfileInteger(ini::ProfileStringOf(found->second)).value_or(default_value);
+    }
+  } catch (const std::exception&) {
+    std::fill(values.begin(), values.end(), default_value);  // out of memory: reads never fail
+  }
+  return values;
 }
 
 std::optional<std::string> IniFile::ReadString(std::string_view section,

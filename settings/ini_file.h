@@ -23,6 +23,9 @@ class IniFile {
 
   // Names are UTF-8 here and GBK on disk (UTF-8 when the file starts with a UTF-8 BOM).
   int ReadInteger(std::string_view section, std::string_view key, int default_value) const;
+  // ReadInteger of each key of section, from one reading of the file.
+  std::vector<int> ReadIntegers(std::string_view section, const std::vector<std::string>& keys,
+                                int default_value) const;
   // Text values, UTF-8 here (settings/profile_text.h has the rules). Nothing when the entry is
   // missing or holds no text.
   std::optional<std::string> ReadString(std::string_view section, std::string_view key) const;

@@ -62,6 +62,8 @@ TEST(KillAtAnyInstant, ConfigStaysWholeAndTheNextStartReadsIt) {
     temporaries = 0;
     for (const std::string& name : dir.Names()) {
       if (name == "Config.ini") continue;
+      // Each clear keeps the picture before it in the looks file, replaced the same way.
+      if (name == "Looks.ini" || IsTemporaryOf(name, "Looks.ini")) continue;
       ASSERT_TRUE(IsTemporaryOf(name, "Config.ini")) << "kill " << kill << ": " << name;
       ++temporaries;
     }

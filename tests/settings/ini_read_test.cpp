@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 #include "settings/ini_file.h"
@@ -121,6 +122,9 @@ TEST_P(ReadRules, FindsTheEntry) {
   const fs::path file = dir / "Config.ini";
   WriteBytes(file, c.file);
   EXPECT_EQ(IniFile(file).ReadInteger(c.section, c.key, kDefault), c.expected);
+  // Many keys from one reading: each as its own read finds it.
+  EXPECT_EQ(IniFile(file).ReadIntegers(c.section, {"no such key", c.key, c.key}, kDefault),
+            (std::vector<int>{kDefault, c.expected, c.expected}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadRules, testing::ValuesIn(kReadCases), NameFromName());
