@@ -335,30 +335,35 @@ TEST(SerialLinkStallTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
   ASSERT_GT(look.count(), 0);
   int accepted = 0;
   qint64 most_unsent = 0;
-  // Far more than any system holds for a pseudo-terminal: the line stalls on the way. A frame
-  // left waiting for the port's thread is one the system had no room for: with the far end
-  // paused, the line takes nothing from then on.
-  for (int n = 0; n < 20000 && link.UnsentBytes() == 0; ++n) {
-    clock.AdvanceTo(link.FreeAt());  // the pacing's wait: the frame before, on the wire
-    ASSERT_TRUE(link.Write(NumberedFrame(n)));
-    ++accepted;
-    most_unsent = std::max(most_unsent, link.UnsentBytes());
-  }
-  ASSERT_GT(link.UnsentBytes(), 0) << "the line never stalled";
-  // The frame just handed over; the queue never grows frame after frame.
-  EXPECT_LE(most_unsent, 8) << "more than one frame waited in the port";
-
-  // The line takes nothing: the writer's wait goes on, a look at a time, until the link gives
-  // the line up.
-  const auto stalled_at = clock.Now();
-  while (!link.HasFailed() && clock.Now() - stalled_at < 60s) {
+  // Since when bytes have waited as they are now: the line has taken nothing of them since.
+  std::optional<std::chrono::steady_clock::time_point> waiting_since;
+  qint64 waiting = 0;
+  int looks = 0;
+  // Far more than any system holds for a pseudo-terminal: the line stalls on the way.
+  while (!link.HasFailed() && accepted < 20000 && looks < 100000) {
+    if (link.UnsentBytes() == 0) {
+      // The line took what it was given: the next frame, once the one before is on the wire.
+      waiting_since.reset();
+      clock.AdvanceTo(link.FreeAt());
+      ASSERT_TRUE(link.Write(NumberedFrame(accepted)));
+      ++accepted;
+      most_unsent = std::max(most_unsent, link.UnsentBytes());
+      continue;
+    }
+    // The system had no room: the writer's wait goes on, a look at a time.
+    if (!waiting_since || link.UnsentBytes() != waiting) waiting_since = clock.Now();
+    waiting = link.UnsentBytes();
     EXPECT_GT(link.FreeAt(), clock.Now()) << "the next frame would not wait for the line";
     clock.Advance(look);
     timed.timer->Pass();
+    ++looks;
   }
+  // The frame just handed over; the queue never grows frame after frame.
+  EXPECT_LE(most_unsent, 8) << "more than one frame waited in the port";
   ASSERT_TRUE(link.HasFailed()) << "the stalled line was never given up";
-  EXPECT_GE(clock.Now() - stalled_at, kStallLimit) << "given up before the stall limit";
-  EXPECT_LT(clock.Now() - stalled_at, kStallLimit + 2 * look) << "given up late";
+  ASSERT_TRUE(waiting_since);
+  EXPECT_GE(clock.Now() - *waiting_since, kStallLimit) << "given up before the stall limit";
+  EXPECT_LT(clock.Now() - *waiting_since, kStallLimit + 2 * look) << "given up late";
   EXPECT_TRUE(link.IsOpen()) << "open until closed";
   EXPECT_FALSE(link.Write(kChannel19At155));
 
