@@ -142,11 +142,11 @@ void MeasureFramePathParts(int frames) {
                MedianAndP99(line_alone.write_ms).c_str(),
                MedianAndP99(line_alone.delivery_ms).c_str(), MedianAndP99(cpu_ms).c_str());
   PrintRow({"Frame path in parts, median / p99 ms (" + std::to_string(frames) + " frames)",
-            "wait's overshoot " + MedianAndP99(overshoot_ms) + "; wait's end to the link's " +
-                "acceptance " + MedianAndP99(write_ms) + "; acceptance to far end " +
-                MedianAndP99(delivery_ms) + " (the test line alone: write " +
-                MedianAndP99(line_alone.write_ms) + ", to far end " +
-                MedianAndP99(line_alone.delivery_ms) + ")",
+            "beat to far end " + MedianAndP99(path_ms) + ": wait's overshoot " +
+                MedianAndP99(overshoot_ms) + "; wait's end to the link's acceptance " +
+                MedianAndP99(write_ms) + "; acceptance to far end " + MedianAndP99(delivery_ms) +
+                " (the test line alone: write " + MedianAndP99(line_alone.write_ms) +
+                ", to far end " + MedianAndP99(line_alone.delivery_ms) + ")",
             kNoGoal, kNoGoal, kNoGoal});
   PrintRow({"Pacing wait's CPU, waiting thread, per 10 ms wait (" + std::to_string(frames) + ")",
             "median " + Fixed(Median(cpu_ms), 3) + " ms, p99 " +

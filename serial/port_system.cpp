@@ -13,6 +13,7 @@
 #include <QList>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <cerrno>
 
 namespace {
 
@@ -133,6 +134,15 @@ qint64 SystemQueued(QSerialPort& port) {
   int count = 0;
   if (::ioctl(static_cast<int>(port.handle()), TIOCOUTQ, &count) != 0) return 0;
   return count;
+}
+
+// Qt opens the port non-blocking: a full queue takes part of the bytes, or none (EAGAIN).
+qint64 WriteWithoutWaiting(PortSystemHandle handle, const char* data, qint64 size) {
+  ssize_t taken = 0;
+  do {
+    taken = ::write(handle, data, static_cast<std::size_t>(size));
+  } while (taken < 0 && errno == EINTR);
+  return taken < 0 ? 0 : taken;
 }
 
 bool PermissionErrorMeansInUse(const QSerialPort& port) {

@@ -1,13 +1,18 @@
 #pragma once
 // What the port needs of the system beyond Qt's serial port: one implementation per system,
 // port_system.cpp (termios and the POSIX calls) and port_system_windows.cpp (the comm
-// functions of Win32). All of it runs on the port's thread.
+// functions of Win32). All of it runs on the port's thread, but for WriteWithoutWaiting.
 
 #include <QSerialPort>
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "serial/line_settings.h"
+
+// The system's handle of an open port (a descriptor, a Win32 HANDLE), as QSerialPort::handle
+// gives it.
+using PortSystemHandle = decltype(std::declval<const QSerialPort&>().handle());
 
 // The device name Qt is to open for the port name the operator gave.
 QString DeviceToOpen(const QString& port_name);
@@ -29,6 +34,11 @@ bool DeviceGone(QSerialPort& port, QSerialPort::SerialPortError error);
 // Bytes the system still holds for the line after Qt has handed them over (a UART's queue); 0
 // where the system does not tell.
 qint64 SystemQueued(QSerialPort& port);
+// Hands bytes to the system's queue for the line at once, on any thread, and never waits: the
+// count it took; 0 when it has no room now or the write fails (the port's own write then meets
+// the failure), and always 0 where a handle cannot be written so (Qt's overlapped handle on
+// Windows).
+qint64 WriteWithoutWaiting(PortSystemHandle handle, const char* data, qint64 size);
 // False when the port, which Qt failed to open with a permission error, is a device this user
 // may not use at all; true when the error means another program holds it.
 bool PermissionErrorMeansInUse(const QSerialPort& port);

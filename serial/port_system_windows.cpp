@@ -71,5 +71,9 @@ bool DeviceGone(QSerialPort&, QSerialPort::SerialPortError error) {
 
 qint64 SystemQueued(QSerialPort&) { return 0; }
 
+// Qt's handle is overlapped, and Qt keeps its own write under way on it: every write goes
+// through the port's thread.
+qint64 WriteWithoutWaiting(PortSystemHandle, const char*, qint64) { return 0; }
+
 // A COM port opened elsewhere is refused with access denied.
 bool PermissionErrorMeansInUse(const QSerialPort&) { return true; }

@@ -1,16 +1,12 @@
 #include "serial/port_worker.h"
 
-#include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <numeric>
 #include <thread>
 
 #include "serial/port_system.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Added to the wire time of what is queued at a close: the system's own latency in handing the
 // last bytes to the line.
@@ -22,6 +18,8 @@ constexpr int kErrorsInARowLimit = 64;
 
 // How often an open port looks whether the line still takes what waits for it.
 constexpr std::chrono::milliseconds kProgressCheck{100};
+
+using Clock = PortWorker::Clock;
 
 std::chrono::microseconds StallLimit(const PortConfiguration& configuration) {
   return kStallLimit + WireTime(configuration, 1);
@@ -40,8 +38,13 @@ QString OpenFailureReason(QSerialPort& port) {
 }  // namespace
 
 PortWorker::PortWorker(std::atomic<LinkState>& state, std::atomic<qint64>& unsent,
-                       FailureHandler on_failure)
-    : state_(state), unsent_(unsent), on_failure_(std::move(on_failure)) {}
+                       PortHandle& handle, LinkTime time, FailureHandler on_failure)
+    : state_(state),
+      unsent_(unsent),
+      handle_(handle),
+      now_(time.now ? std::move(time.now) : [] { return Clock::now(); }),
+      progress_timer_(std::move(time.progress_timer)),
+      on_failure_(std::move(on_failure)) {}
 
 PortWorker::~PortWorker() = default;
 
@@ -70,26 +73,28 @@ std::optional<QString> PortWorker::Open(const PortConfiguration& configuration) 
     errors_in_a_row_ = 0;
     port_->readAll();
   });
-  // Goes with the port.
-  auto* progress = new QTimer(port.get());
-  progress->setInterval(kProgressCheck);
-  connect(progress, &QTimer::timeout, this, &PortWorker::CheckProgress);
-  progress->start();
+  // Made here, on the port's thread, where it runs.
+  if (!progress_timer_) progress_timer_ = MakeLookTimer();
+  progress_timer_->Start(static_cast<int>(kProgressCheck.count()), [this] { CheckProgress(); });
   port_ = std::move(port);
   configuration_ = configuration;
   ++generation_;
   errors_in_a_row_ = 0;
-  last_progress_ = Clock::now();
+  last_progress_ = now_();
   system_queued_ = 0;
-  recent_frames_.clear();
+  handle_write_seen_ = handle_.LastWrite();
   frames_not_sent_ = 0;
   unconfirmed_ = 0;
   unsent_ = 0;
+  handle_.Attach(port_->handle());
   state_ = LinkState::kOpen;
   return std::nullopt;
 }
 
 void PortWorker::Close() {
+  // From here on every byte goes through this thread, which the drain below waits on.
+  handle_.Detach();
+  if (progress_timer_) progress_timer_->Stop();
   if (port_) {
     port_->disconnect(this);
     // Every frame queued has been logged as sent: it leaves unless the line will not take it.
@@ -99,7 +104,7 @@ void PortWorker::Close() {
     port_->close();
     port_.reset();
   }
-  recent_frames_.clear();
+  handle_.ForgetFrames();
   frames_not_sent_ = 0;
   unconfirmed_ = 0;
   unsent_ = 0;
@@ -108,11 +113,11 @@ void PortWorker::Close() {
 
 bool PortWorker::Drain() {
   const Clock::time_point deadline =
-      Clock::now() + WireTime(configuration_, port_->bytesToWrite() + SystemQueued(*port_)) +
+      now_() + WireTime(configuration_, port_->bytesToWrite() + SystemQueued(*port_)) +
       kDrainMargin;
   const auto stall_limit = std::chrono::ceil<std::chrono::milliseconds>(StallLimit(configuration_));
   while (port_->bytesToWrite() > 0) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now_());
     if (left.count() <= 0) return false;
     // Writes what the line takes; false on a timeout or an error, and so when the line takes
     // nothing for the stall limit.
@@ -121,10 +126,10 @@ bool PortWorker::Drain() {
     }
   }
   // What the system holds (a UART's queue) goes out at the line's rate, within the same bounds.
-  Clock::time_point moved = Clock::now();
+  Clock::time_point moved = now_();
   for (qint64 queued, before = SystemQueued(*port_); (queued = SystemQueued(*port_)) > 0;
        before = queued) {
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = now_();
     if (queued < before) moved = now;
     if (now >= deadline || now - moved >= stall_limit) return false;
     std::this_thread::sleep_for(std::min<Clock::duration>(
@@ -133,13 +138,13 @@ bool PortWorker::Drain() {
   return true;
 }
 
-void PortWorker::Write(const QByteArray& bytes) {
+void PortWorker::Write(const QByteArray& bytes, qint64 frame_size) {
   if (state_ != LinkState::kOpen || !port_) {
     // Handed over just before the link refused writes: the log shows it as sent.
     if (state_ == LinkState::kFailed) ++frames_not_sent_;
     return;  // unsent no longer counts
   }
-  recent_frames_.push_back(bytes.size());
+  handle_.FrameQueued(frame_size);
   unconfirmed_ += bytes.size();
   // -1 is a failure; anything short of the whole frame is one too.
   if (port_->write(bytes) != bytes.size()) GiveUp(LinkFault::kLineError);
@@ -150,15 +155,6 @@ void PortWorker::Write(const QByteArray& bytes) {
 // still held there even where the system does not tell (a pseudo-terminal).
 qint64 PortWorker::LostAtRelease() {
   return std::max(unconfirmed_, port_->bytesToWrite() + SystemQueued(*port_));
-}
-
-int PortWorker::FramesHolding(qint64 bytes) const {
-  int frames = 0;
-  for (auto size = recent_frames_.rbegin(); bytes > 0 && size != recent_frames_.rend(); ++size) {
-    bytes -= *size;
-    ++frames;
-  }
-  return frames;
 }
 
 void PortWorker::OnError(QSerialPort::SerialPortError error) {
@@ -172,6 +168,7 @@ void PortWorker::OnError(QSerialPort::SerialPortError error) {
       return;
   }
   if (state_ != LinkState::kOpen) return;
+  NoteWritesThroughHandle();
   if (DeviceGone(*port_, error)) {
     GiveUp(LinkFault::kDeviceGone);
   } else if (++errors_in_a_row_ >= kErrorsInARowLimit) {
@@ -181,14 +178,23 @@ void PortWorker::OnError(QSerialPort::SerialPortError error) {
 
 void PortWorker::OnBytesWritten(qint64 count) {
   errors_in_a_row_ = 0;
-  last_progress_ = Clock::now();
+  last_progress_ = now_();
   unsent_ -= count;
   unconfirmed_ -= count;
 }
 
+void PortWorker::NoteWritesThroughHandle() {
+  const Clock::time_point written = handle_.LastWrite();
+  if (written == handle_write_seen_) return;
+  handle_write_seen_ = written;
+  errors_in_a_row_ = 0;
+  last_progress_ = std::max(last_progress_, written);
+}
+
 void PortWorker::CheckProgress() {
   if (state_ != LinkState::kOpen || !port_) return;
-  const Clock::time_point now = Clock::now();
+  NoteWritesThroughHandle();
+  const Clock::time_point now = now_();
   const qint64 system_queued = SystemQueued(*port_);
   // Qt tells what the system took only once the device is ready for more: bytes it handed over
   // just before the system's buffer filled count as waiting until then.
@@ -196,12 +202,7 @@ void PortWorker::CheckProgress() {
   if (!waiting || system_queued < system_queued_) last_progress_ = now;
   system_queued_ = system_queued;
   // Only the frames that may still wait are kept.
-  const qint64 held = std::max(unconfirmed_, port_->bytesToWrite() + system_queued);
-  for (qint64 kept = std::accumulate(recent_frames_.begin(), recent_frames_.end(), qint64{0});
-       !recent_frames_.empty() && kept - recent_frames_.front() >= held;
-       recent_frames_.pop_front()) {
-    kept -= recent_frames_.front();
-  }
+  handle_.KeepFramesHolding(std::max(unconfirmed_, port_->bytesToWrite() + system_queued));
   if (now - last_progress_ >= StallLimit(configuration_)) {
     GiveUp(LinkFault::kStalled,
            QStringLiteral("the line took nothing for %1 ms")
@@ -219,8 +220,11 @@ void PortWorker::GiveUp(LinkFault fault, const QString& reason) {
        failure = LinkFailure{configuration_.port_name, fault,
                              reason.isEmpty() ? port_->errorString() : reason}] {
         if (generation != generation_ || !port_) return;  // closed meanwhile
-        frames_not_sent_ += FramesHolding(LostAtRelease());
-        recent_frames_.clear();
+        // No frame goes to the system from the writer's thread from here on: what the release
+        // discards is counted whole, and what comes after is counted as it arrives here.
+        handle_.Detach();
+        frames_not_sent_ += handle_.FramesHolding(LostAtRelease());
+        handle_.ForgetFrames();
         Release();
         if (on_failure_) on_failure_(generation, failure);
       },
@@ -228,6 +232,8 @@ void PortWorker::GiveUp(LinkFault fault, const QString& reason) {
 }
 
 void PortWorker::Release() {
+  handle_.Detach();
+  if (progress_timer_) progress_timer_->Stop();
   if (!port_) return;
   port_->disconnect(this);
   // Nothing more can leave; a serial driver's close would otherwise wait for its queue.

@@ -10,18 +10,7 @@
 #include <functional>
 #include <memory>
 
-// What paces the watch's looks: a repeating timer on the watch's thread, or a test's hand.
-class LookTimer {
- public:
-  virtual ~LookTimer() = default;
-  // Calls look every interval_ms from now on; again replaces the interval and the look.
-  virtual void Start(int interval_ms, std::function<void()> look) = 0;
-  virtual void Stop() = 0;
-  virtual bool IsActive() const = 0;
-};
-
-// A QTimer on the thread it is made on.
-std::unique_ptr<LookTimer> MakeLookTimer();
+#include "serial/look_timer.h"
 
 class ReconnectWatch : public QObject {
   Q_OBJECT

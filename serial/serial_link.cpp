@@ -7,24 +7,39 @@
 
 #include "serial/serial_error.h"
 
-SerialLink::SerialLink()
-    : worker_(new PortWorker(state_, unsent_, [this](unsigned open, const LinkFailure& failure) {
-        // On the port's thread: the signal goes out on the GUI thread, unless a close or a
-        // newer open has come first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, open, failure] {
-              if (open != open_number_ || state_ != LinkState::kFailed) return;
-              // Every frame this thread handed over before the link refused writes is on the
-              // port's thread by now, ahead of this question: the count is whole.
-              LinkFailure told = failure;
-              QMetaObject::invokeMethod(
-                  worker_, [&] { told.frames_not_sent = worker_->FramesNotSent(); },
-                  Qt::BlockingQueuedConnection);
-              emit LinkFailed(told);
-            },
-            Qt::QueuedConnection);
-      })) {
+namespace {
+
+std::function<SerialLink::Clock::time_point()> ClockOf(const LinkTime& time) {
+  if (time.now) return time.now;
+  return [] { return SerialLink::Clock::now(); };
+}
+
+}  // namespace
+
+SerialLink::SerialLink(LinkTime time)
+    : now_(ClockOf(time)),
+      handle_(now_),
+      worker_(new PortWorker(state_, unsent_, handle_, {now_, std::move(time.progress_timer)},
+                             [this](unsigned open, const LinkFailure& failure) {
+                               // On the port's thread: the signal goes out on the GUI thread,
+                               // unless a close or a newer open has come first.
+                               QMetaObject::invokeMethod(
+                                   this,
+                                   [this, open, failure] {
+                                     if (open != open_number_ || state_ != LinkState::kFailed)
+                                       return;
+                                     // Every frame this thread handed over before the link refused
+                                     // writes is on the port's thread by now, ahead of this
+                                     // question: the count is whole.
+                                     LinkFailure told = failure;
+                                     QMetaObject::invokeMethod(
+                                         worker_,
+                                         [&] { told.frames_not_sent = worker_->FramesNotSent(); },
+                                         Qt::BlockingQueuedConnection);
+                                     emit LinkFailed(told);
+                                   },
+                                   Qt::QueuedConnection);
+                             })) {
   thread_.setObjectName(QStringLiteral("serial link"));
   worker_->moveToThread(&thread_);
   thread_.start();
@@ -61,19 +76,27 @@ void SerialLink::Close() {
 
 bool SerialLink::Write(const Bytes& bytes) {
   if (state_ != LinkState::kOpen || bytes.empty()) return false;
-  QByteArray copy(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<qsizetype>(bytes.size()));
+  const auto* data = reinterpret_cast<const char*>(bytes.data());
   const auto count = static_cast<qint64>(bytes.size());
-  unsent_ += count;
-  // Posted events to one receiver are delivered in the order they were posted: frames leave in
-  // the order they were written.
-  if (!QMetaObject::invokeMethod(
-          worker_, [worker = worker_, copy = std::move(copy)] { worker->Write(copy); },
-          Qt::QueuedConnection)) {
-    unsent_ -= count;
-    return false;
+  // Only this thread adds to unsent, and the port's thread takes off only what the system has
+  // taken: at 0 every byte handed over before is the system's, and these bytes go behind them
+  // from here, on the frame's beat, with no wake-up of that thread in between.
+  const qint64 taken = unsent_ == 0 ? handle_.Write(data, count) : 0;
+  if (taken < count) {
+    const qint64 rest = count - taken;
+    QByteArray copy(data + taken, static_cast<qsizetype>(rest));
+    unsent_ += rest;
+    // Posted events to one receiver are delivered in the order they were posted, and nothing is
+    // written from here while any wait: frames leave in the order they were written.
+    if (!QMetaObject::invokeMethod(
+            worker_,
+            [worker = worker_, copy = std::move(copy), count] { worker->Write(copy, count); },
+            Qt::QueuedConnection)) {
+      unsent_ -= rest;
+      return false;
+    }
   }
-  schedule_.Add(Clock::now(), count);
+  schedule_.Add(now_(), count);
   return true;
 }
 
@@ -84,5 +107,5 @@ SerialLink::Clock::time_point SerialLink::FreeAt() const {
   if (state_ != LinkState::kOpen) return Clock::time_point::min();
   const Clock::time_point scheduled = schedule_.FreeAt();
   if (unsent_ <= 0) return scheduled;
-  return std::max(scheduled, Clock::now() + kRecheck);
+  return std::max(scheduled, now_() + kRecheck);
 }

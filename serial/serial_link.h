@@ -1,8 +1,9 @@
 #pragma once
 // The console's serial port: the line settings, held while closed and applied at open; open,
 // close and write, and a signal when an open line fails. Used from the GUI thread only; the port
-// itself works on a thread of its own, so a write hands the bytes over and returns at once, and
-// they leave while the GUI thread is busy or blocked.
+// itself works on a thread of its own, so a write hands the bytes over (to the system, or to that
+// thread when bytes wait before them) and returns at once, and they leave while the GUI thread is
+// busy or blocked.
 
 #include <QObject>
 #include <QString>
@@ -10,9 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "protocol/hex.h"
 #include "serial/line_settings.h"
+#include "serial/link_time.h"
+#include "serial/port_handle.h"
 #include "serial/port_worker.h"
 #include "serial/wire_schedule.h"
 
@@ -21,7 +25,8 @@ class SerialLink : public QObject {
  public:
   using Clock = std::chrono::steady_clock;
 
-  SerialLink();
+  // time: the system's clock and a real timer unless a test hands its own.
+  explicit SerialLink(LinkTime time = {});
   // Closes as Close does.
   ~SerialLink() override;
   SerialLink(const SerialLink&) = delete;
@@ -48,8 +53,9 @@ class SerialLink : public QObject {
   // rate and framing plus 100 ms, nor longer than kStallLimit without a byte taken, then
   // discards what is left and releases the device. Nothing when closed.
   void Close();
-  // Queues a copy of the bytes behind those queued before and returns at once. False when the
-  // port is not open, when bytes is empty, or once the device has gone away.
+  // Hands the bytes to the system when none wait before them, and queues a copy of what it does
+  // not take behind those that wait; returns at once either way. False when the port is not
+  // open, when bytes is empty, or once the device has gone away.
   bool Write(const Bytes& bytes);
 
   // When the line is free for the next write: every byte written has had its time on the wire at
@@ -74,8 +80,10 @@ class SerialLink : public QObject {
 
  private:
   LineSettings settings_;
+  std::function<Clock::time_point()> now_;  // the link's clock
   std::atomic<LinkState> state_{LinkState::kClosed};
   std::atomic<qint64> unsent_{0};
+  PortHandle handle_;         // of the open port, for writes from here
   WireSchedule schedule_;     // of the open in force
   unsigned open_number_ = 0;  // the worker's number of the open in force
   QThread thread_;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "serial/reconnect_watch.h"
+#include "tests/serial/hand_look_timer.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 #include "tools/pseudo_terminal.h"
@@ -54,32 +55,11 @@ TEST(PortPresence, TellsADeviceFromWhatIsNoPort) {
   }
 }
 
-// Looks when the test says so, at the interval the watch asked for.
-class HandLookTimer final : public LookTimer {
- public:
-  explicit HandLookTimer(int& interval_ms) : interval_ms_(interval_ms) {}
-  void Start(int interval_ms, std::function<void()> look) override {
-    interval_ms_ = interval_ms;
-    look_ = std::move(look);
-  }
-  void Stop() override { look_ = nullptr; }
-  bool IsActive() const override { return look_ != nullptr; }
-  // One interval passes: the look, when the timer runs.
-  void Pass() {
-    if (look_) look_();
-  }
-
- private:
-  int& interval_ms_;
-  std::function<void()> look_;
-};
-
 TEST(ReconnectWatch, SaysSoAtEveryLookWhileThePortIsThereUntilStopped) {
   bool present = false;
   QString asked;
   int asks = 0;
-  int interval_ms = 0;
-  auto owned_timer = std::make_unique<HandLookTimer>(interval_ms);
+  auto owned_timer = std::make_unique<HandLookTimer>();
   HandLookTimer& timer = *owned_timer;
   ReconnectWatch watch(
       [&](const QString& name) {
@@ -93,7 +73,7 @@ TEST(ReconnectWatch, SaysSoAtEveryLookWhileThePortIsThereUntilStopped) {
 
   watch.Start(QStringLiteral("ttyUSB0"));
   EXPECT_TRUE(watch.IsWatching());
-  EXPECT_EQ(interval_ms, ReconnectWatch::kIntervalMs);
+  EXPECT_EQ(timer.IntervalMs(), ReconnectWatch::kIntervalMs);
   EXPECT_EQ(asks, 0) << "a look before the first interval";
   for (int look = 0; look < 3; ++look) timer.Pass();
   EXPECT_EQ(asks, 3);
@@ -107,7 +87,7 @@ TEST(ReconnectWatch, SaysSoAtEveryLookWhileThePortIsThereUntilStopped) {
 
   // A line whose device stayed: the same looks, further apart, for the name given last.
   watch.StartRetrying(QStringLiteral("ttyUSB1"));
-  EXPECT_EQ(interval_ms, ReconnectWatch::kRetryIntervalMs);
+  EXPECT_EQ(timer.IntervalMs(), ReconnectWatch::kRetryIntervalMs);
   timer.Pass();
   EXPECT_EQ(told, 3);
   EXPECT_EQ(asked, QStringLiteral("ttyUSB1"));

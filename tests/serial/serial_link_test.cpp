@@ -12,16 +12,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
 
 #include "protocol/frame_decoder.h"
 #include "serial/serial_error.h"
+#include "tests/serial/hand_clock.h"
+#include "tests/serial/hand_look_timer.h"
 #include "tests/support/hang_watchdog.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
@@ -46,7 +51,54 @@ Bytes NumberedFrame(int n) {
           0x0D};
 }
 
+// What numbered frames 0 .. count - 1 make on the line, in order.
+Bytes NumberedFrames(int count) {
+  Bytes all;
+  for (int n = 0; n < count; ++n) {
+    const Bytes frame = NumberedFrame(n);
+    all.insert(all.end(), frame.begin(), frame.end());
+  }
+  return all;
+}
+
 QString PathOf(const PseudoTerminal& line) { return QString::fromStdString(line.path()); }
+
+// Holds a thread until let go: the port's thread, busy with something else.
+class Latch {
+ public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    {
+      const std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// A link whose port's thread looks at the line only when the test passes an interval, on a
+// clock the test moves.
+struct HandTimedLink {
+  HandTimedLink() : link(LinkTime{clock.Reader(), MakeTimer()}) {}
+
+  std::unique_ptr<LookTimer> MakeTimer() {
+    auto made = std::make_unique<HandLookTimer>();
+    timer = made.get();
+    return made;
+  }
+
+  HandClock clock;
+  HandLookTimer* timer = nullptr;  // the link's
+  SerialLink link;
+};
 
 class SerialLinkTest : public ::testing::Test {
  protected:
@@ -54,7 +106,6 @@ class SerialLinkTest : public ::testing::Test {
 
   PseudoTerminal line_;
   SerialLink link_;
-  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 TEST_F(SerialLinkTest, OpensAndClosesAndCanOpenAgain) {
@@ -75,7 +126,9 @@ TEST_F(SerialLinkTest, OpensAndClosesAndCanOpenAgain) {
 TEST_F(SerialLinkTest, AnOpenSendsNothing) {
   LineRecorder recorder(line_);
   link_.Open();
-  EXPECT_FALSE(recorder.WaitForBytes(1, 100ms));
+  link_.Close();
+  // Whatever the open sent has arrived before the marker.
+  EXPECT_EQ(recorder.BytesBeforeMarker(), Bytes{});
 }
 
 TEST_F(SerialLinkTest, FramesArriveByteForByteInOrder) {
@@ -110,6 +163,62 @@ TEST_F(SerialLinkTest, FramesLeaveWhileTheWriterIsBlocked) {
   }
 }
 
+// A frame written while none waits is the system's when the write returns, taken from the
+// writer's own thread: it reaches the far end while the port's thread is busy with something
+// else, so no wake-up of that thread stands between the frame's pacing beat and the line.
+TEST(SerialLinkPortThreadTest, FrameWrittenWhileNoneWaitsLeavesWhileThePortsThreadIsBusy) {
+  PseudoTerminal line;
+  LineRecorder recorder(line);
+  HandTimedLink timed;
+  timed.link.SetCommName(PathOf(line));
+  timed.link.Open();
+  Latch busy;
+  timed.timer->Post([&busy] { busy.Wait(); });
+  HangWatchdog watchdog(60s, [&busy] { busy.Open(); });
+  for (int n = 0; n < 5; ++n) {
+    ASSERT_TRUE(timed.link.Write(NumberedFrame(n)));
+    EXPECT_EQ(timed.link.UnsentBytes(), 0) << "frame " << n << " waits for the port's thread";
+    // Only a hang runs out the time.
+    ASSERT_TRUE(recorder.WaitForBytes(8u * static_cast<std::size_t>(n + 1), 10s))
+        << "frame " << n << " waits for the port's thread";
+  }
+  busy.Open();
+  EXPECT_FALSE(watchdog.Done());
+  EXPECT_EQ(recorder.AllBytes(), NumberedFrames(5));
+}
+
+// Bytes that wait for the port's thread (the system had no room for them) go out first: a frame
+// written meanwhile goes behind them, even once the system has room again and that thread has not
+// yet been back to the line.
+TEST(SerialLinkPortThreadTest, FrameWrittenWhileOthersWaitGoesBehindThem) {
+  PseudoTerminal line;
+  LineRecorder recorder(line);
+  recorder.Pause();
+  HandTimedLink timed;
+  SerialLink& link = timed.link;
+  link.SetCommName(PathOf(line));
+  link.Open();
+  int written = 0;
+  // Far more than any system holds for a pseudo-terminal.
+  while (link.UnsentBytes() == 0 && written < 100000)
+    ASSERT_TRUE(link.Write(NumberedFrame(written++)));
+  ASSERT_GT(link.UnsentBytes(), 0) << "the system took everything";
+  Latch busy;
+  timed.timer->Post([&busy] { busy.Wait(); });
+  HangWatchdog watchdog(60s, [&busy] { busy.Open(); });
+  // The system's share arrives; what waits stays with the busy port's thread.
+  const std::size_t systems =
+      8u * static_cast<std::size_t>(written) - static_cast<std::size_t>(link.UnsentBytes());
+  recorder.Resume();
+  ASSERT_TRUE(recorder.WaitForBytes(systems, 30s)) << recorder.ByteCount() << " bytes";
+  ASSERT_TRUE(link.Write(NumberedFrame(written++)));
+  busy.Open();
+  EXPECT_FALSE(watchdog.Done());
+  ASSERT_TRUE(recorder.WaitForBytes(8u * static_cast<std::size_t>(written), 30s))
+      << recorder.ByteCount() << " bytes";
+  EXPECT_EQ(recorder.AllBytes(), NumberedFrames(written));
+}
+
 TEST_F(SerialLinkTest, FramesWaitWholeAndInOrderWhileTheFarEndDoesNotRead) {
   constexpr int kFrames = 10000;
   LineRecorder recorder(line_);
@@ -137,33 +246,29 @@ TEST_F(SerialLinkTest, FramesWaitWholeAndInOrderWhileTheFarEndDoesNotRead) {
   }
 }
 
-// What numbered frames 0 .. count - 1 make on the line, in order.
-Bytes NumberedFrames(int count) {
-  Bytes all;
-  for (int n = 0; n < count; ++n) {
-    const Bytes frame = NumberedFrame(n);
-    all.insert(all.end(), frame.begin(), frame.end());
-  }
-  return all;
-}
-
 // The bytes queued before a close leave first: here more than the system holds, so most of them
 // still wait in the port's own buffer while the far end reads nothing.
-TEST_F(SerialLinkTest, FramesQueuedBeforeACloseAllArrive) {
+TEST(SerialLinkCloseTest, FramesQueuedBeforeACloseAllArrive) {
   constexpr int kFrames = 5000;  // 40 kB: some 42 s on the wire at 9600 baud
-  LineRecorder recorder(line_);
+  PseudoTerminal line;
+  LineRecorder recorder(line);
   recorder.Pause();
-  link_.Open();
-  for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(link_.Write(NumberedFrame(n)));
-  // The far end reads again only once the close is under way, as far as a sleep can tell; the
-  // close must wait for it however late that is within the wire time.
-  std::thread far_end([&recorder] {
-    std::this_thread::sleep_for(200ms);
-    recorder.Resume();
-  });
-  link_.Close();
-  far_end.join();
-  EXPECT_FALSE(link_.IsOpen());
+  // The far end reads again only once the close is under way, when the close first reads the
+  // link's clock; the close must wait for it.
+  std::atomic<bool> closing = false;
+  SerialLink link(LinkTime{[&closing, &recorder] {
+                             if (closing.exchange(false)) recorder.Resume();
+                             return std::chrono::steady_clock::now();
+                           },
+                           nullptr});
+  link.SetCommName(PathOf(line));
+  link.Open();
+  for (int n = 0; n < kFrames; ++n) ASSERT_TRUE(link.Write(NumberedFrame(n)));
+  ASSERT_GT(link.UnsentBytes(), 0) << "the system took everything";
+  closing = true;
+  link.Close();
+  EXPECT_FALSE(closing) << "the close never looked at the clock";
+  EXPECT_FALSE(link.IsOpen());
   ASSERT_TRUE(recorder.WaitForBytes(8 * kFrames, 30s)) << recorder.ByteCount() << " bytes";
   EXPECT_EQ(recorder.AllBytes(), NumberedFrames(kFrames));
 }
@@ -212,36 +317,55 @@ TEST(SerialLinkStallTest, FarEndThatTakesNothingHoldsACloseOrTheShutDownOnlyForA
 
 // Frames paced as the console paces them, on a line whose far end stops reading: each frame
 // waits until the line has taken the one before, so no more than one frame ever waits in the
-// port. Once the line has taken nothing for the stall limit the link gives it up, says so once,
-// and takes no more frames; what arrives later is the start of the stream.
-TEST_F(SerialLinkTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
-  QSignalSpy failures(&link_, &SerialLink::LinkFailed);
-  LineRecorder recorder(line_);
+// port. Once the line has taken nothing for the stall limit (on the link's clock, looked at
+// every interval) the link gives it up, says so once, and takes no more frames; what arrives
+// later is the start of the stream.
+TEST(SerialLinkStallTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
+  PseudoTerminal line;
+  LineRecorder recorder(line);
   recorder.Pause();
-  link_.SetBaudRate(115200);
-  link_.Open();
-  const auto line_free = [this] {
-    const auto free_at = link_.FreeAt();
-    // Only a hang runs out this time: the stall limit ends every wait long before it.
-    EXPECT_LT(free_at, started_ + 60s) << "the wait for the stalled line never ended";
-    return std::min(free_at, started_ + 60s);
-  };
+  HandTimedLink timed;
+  SerialLink& link = timed.link;
+  HandClock& clock = timed.clock;
+  QSignalSpy failures(&link, &SerialLink::LinkFailed);
+  link.SetCommName(PathOf(line));
+  link.SetBaudRate(115200);
+  link.Open();
+  const auto look = std::chrono::milliseconds(timed.timer->IntervalMs());
+  ASSERT_GT(look.count(), 0);
   int accepted = 0;
   qint64 most_unsent = 0;
+  // Since when bytes have waited as they are now: the line has taken nothing of them since.
+  std::optional<std::chrono::steady_clock::time_point> waiting_since;
+  qint64 waiting = 0;
+  int looks = 0;
   // Far more than any system holds for a pseudo-terminal: the line stalls on the way.
-  for (int n = 0; n < 20000; ++n) {
-    while (std::chrono::steady_clock::now() < line_free()) std::this_thread::sleep_for(100us);
-    if (!link_.Write(NumberedFrame(n))) break;
-    ++accepted;
-    most_unsent = std::max(most_unsent, link_.UnsentBytes());
+  while (!link.HasFailed() && accepted < 20000 && looks < 100000) {
+    if (link.UnsentBytes() == 0) {
+      // The line took what it was given: the next frame, once the one before is on the wire.
+      waiting_since.reset();
+      clock.AdvanceTo(link.FreeAt());
+      ASSERT_TRUE(link.Write(NumberedFrame(accepted)));
+      ++accepted;
+      most_unsent = std::max(most_unsent, link.UnsentBytes());
+      continue;
+    }
+    // The system had no room: the writer's wait goes on, a look at a time.
+    if (!waiting_since || link.UnsentBytes() != waiting) waiting_since = clock.Now();
+    waiting = link.UnsentBytes();
+    EXPECT_GT(link.FreeAt(), clock.Now()) << "the next frame would not wait for the line";
+    clock.Advance(look);
+    timed.timer->Pass();
+    ++looks;
   }
-  EXPECT_LT(accepted, 20000) << "the stalled line was never given up";
-  // The frame just handed over, and at most the one before it while its confirmation from the
-  // port's thread is still on its way (seen once on a loaded machine under the sanitizers): the
-  // queue never grows frame after frame as it did when the pacing ignored the line.
-  EXPECT_LE(most_unsent, 16) << "more than about one frame waited in the port";
-  EXPECT_TRUE(link_.IsOpen()) << "open until closed";
-  EXPECT_FALSE(link_.Write(kChannel19At155));
+  // The frame just handed over; the queue never grows frame after frame.
+  EXPECT_LE(most_unsent, 8) << "more than one frame waited in the port";
+  ASSERT_TRUE(link.HasFailed()) << "the stalled line was never given up";
+  ASSERT_TRUE(waiting_since);
+  EXPECT_GE(clock.Now() - *waiting_since, kStallLimit) << "given up before the stall limit";
+  EXPECT_LT(clock.Now() - *waiting_since, kStallLimit + 2 * look) << "given up late";
+  EXPECT_TRUE(link.IsOpen()) << "open until closed";
+  EXPECT_FALSE(link.Write(kChannel19At155));
 
   ASSERT_TRUE(failures.wait(10000)) << "the failure was not told";
   const auto failure = failures.takeFirst().at(0).value<LinkFailure>();
@@ -249,7 +373,12 @@ TEST_F(SerialLinkTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
   // The frame the line never took was accepted, and is owned up to.
   EXPECT_GE(failure.frames_not_sent, 1);
   EXPECT_LE(failure.frames_not_sent, 2);
-  QTest::qWait(200);
+  // More looks, and whatever they or the release sent this thread's way.
+  for (int n = 0; n < 20; ++n) {
+    clock.Advance(look);
+    timed.timer->Pass();
+  }
+  QCoreApplication::sendPostedEvents();
   EXPECT_EQ(failures.count(), 0) << "told more than once";
 
   recorder.Resume();
