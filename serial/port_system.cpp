@@ -137,7 +137,16 @@ qint64 SystemQueued(QSerialPort& port) {
 }
 
 // Qt opens the port non-blocking: a full queue takes part of the bytes, or none (EAGAIN).
+// And only once the system says the line is ready for more, which is what Qt's own write waits
+// for: a raw write is not held to that, and a line the system tells full may still take a frame
+// into the slack of its last block (a pseudo-terminal's buffer does). The frame would count as
+// taken, and the open as working, by a line that takes nothing.
 qint64 WriteWithoutWaiting(PortSystemHandle handle, const char* data, qint64 size) {
+  pollfd descriptor{handle, POLLOUT, 0};
+  if (::poll(&descriptor, 1, 0) != 1 || (descriptor.revents & POLLOUT) == 0 ||
+      (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    return 0;
+  }
   ssize_t taken = 0;
   do {
     taken = ::write(handle, data, static_cast<std::size_t>(size));

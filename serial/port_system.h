@@ -35,7 +35,8 @@ bool DeviceGone(QSerialPort& port, QSerialPort::SerialPortError error);
 // where the system does not tell.
 qint64 SystemQueued(QSerialPort& port);
 // Hands bytes to the system's queue for the line at once, on any thread, and never waits: the
-// count it took; 0 when it has no room now or the write fails (the port's own write then meets
+// count it took; 0 when the system does not report room now (as a poll for writing tells, which
+// is what Qt's own write waits for) or the write fails (the port's own write then meets
 // the failure), and always 0 where a handle cannot be written so (Qt's overlapped handle on
 // Windows).
 qint64 WriteWithoutWaiting(PortSystemHandle handle, const char* data, qint64 size);
