@@ -43,24 +43,32 @@ constexpr double kMemoryGoalMib = 5;
 // Eight phones on their own thread; each notes when a fader message reached it.
 class PhoneSwarm {
  public:
+  // The phones connect one after the other, each once the one before has its state: the
+  // server lets only a few sockets of one address wait for their key at a time.
   PhoneSwarm(int port, const QString& key) {
     thread_.start();
     Run([&] {
+      const QUrl url(QStringLiteral("ws://127.0.0.1:%1/socket").arg(port));
       for (int i = 0; i < kPhones; ++i) {
         auto socket = std::make_unique<QWebSocket>(QStringLiteral("http://127.0.0.1:%1").arg(port));
         QWebSocket* raw = socket.get();
         QObject::connect(raw, &QWebSocket::connected,
                          [raw, key] { raw->sendTextMessage(QStringLiteral("key ") + key); });
-        QObject::connect(raw, &QWebSocket::textMessageReceived, [this, i](const QString& text) {
-          if (text.startsWith(QLatin1String("{\"type\":\"state\""))) ++connected_;
-          if (!text.startsWith(QLatin1String("{\"type\":\"fader\""))) return;
-          const std::lock_guard lock(mutex_);
-          last_[i] = Clock::now();
-          ++received_;
-        });
-        raw->open(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(port)));
+        QObject::connect(raw, &QWebSocket::textMessageReceived,
+                         [this, i, url, stated = false](const QString& text) mutable {
+                           if (!stated && text.startsWith(QLatin1String("{\"type\":\"state\""))) {
+                             stated = true;
+                             ++connected_;
+                             if (i + 1 < kPhones) sockets_[i + 1]->open(url);
+                           }
+                           if (!text.startsWith(QLatin1String("{\"type\":\"fader\""))) return;
+                           const std::lock_guard lock(mutex_);
+                           last_[i] = Clock::now();
+                           ++received_;
+                         });
         sockets_.push_back(std::move(socket));
       }
+      sockets_.front()->open(url);
     });
   }
   ~PhoneSwarm() {

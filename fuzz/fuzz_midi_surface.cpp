@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/mapping_text.h"
@@ -17,10 +20,28 @@ class CheckingConsole : public MidiConsole {
   int CurrentPage() const override { return page_; }
   int Position(int fader_index) const override { return positions_[Check(fader_index, 16)]; }
   bool IsPageAvailable(int page) const override { return page >= 0 && page < 16; }
-  void MoveFader(int fader_index, int position, const void* origin) override {
+  void SubmitMove(int fader_index, int position, const void* origin) override {
     Check(position, 256);
-    positions_[Check(fader_index, 16)] = position;
-    surface->FaderMoved(fader_index, position, origin);
+    Check(fader_index, 16);
+    waiting_.push_back({[this, fader_index, position, origin] {
+                          positions_[fader_index] = position;
+                          surface->FaderMoved(fader_index, position, origin);
+                        },
+                        origin});
+  }
+  void SubmitStep(std::function<void()> step, const void* origin) override {
+    waiting_.push_back({std::move(step), origin});
+  }
+  bool DrainMoves() override {
+    if (waiting_.empty()) return false;
+    const std::function<void()> next = std::move(waiting_.front().apply);
+    waiting_.pop_front();
+    next();
+    return !waiting_.empty();
+  }
+  bool MovesWaiting() const override { return !waiting_.empty(); }
+  void ForgetMoves(const void* origin) override {
+    std::erase_if(waiting_, [origin](const Waiting& w) { return w.origin == origin; });
   }
   void ShowPage(int page, const void*) override {
     if (!IsPageAvailable(page)) std::abort();
@@ -34,8 +55,14 @@ class CheckingConsole : public MidiConsole {
     if (value < 0 || value >= end) std::abort();
     return value;
   }
+  // The moves and steps waiting, in their order, as the console's pending moves keep them.
+  struct Waiting {
+    std::function<void()> apply;
+    const void* origin;
+  };
   int page_ = 0;
   int positions_[16] = {};
+  std::deque<Waiting> waiting_;
 };
 
 class CheckingSender : public MidiSender {
