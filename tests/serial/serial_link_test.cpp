@@ -336,14 +336,15 @@ TEST(SerialLinkStallTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
   int accepted = 0;
   qint64 most_unsent = 0;
   // Since when bytes have waited as they are now: the line has taken nothing of them since.
-  std::optional<std::chrono::steady_clock::time_point> waiting_since;
+  std::chrono::steady_clock::time_point waiting_since{};
+  bool bytes_waiting = false;
   qint64 waiting = 0;
   int looks = 0;
   // Far more than any system holds for a pseudo-terminal: the line stalls on the way.
   while (!link.HasFailed() && accepted < 20000 && looks < 100000) {
     if (link.UnsentBytes() == 0) {
       // The line took what it was given: the next frame, once the one before is on the wire.
-      waiting_since.reset();
+      bytes_waiting = false;
       clock.AdvanceTo(link.FreeAt());
       ASSERT_TRUE(link.Write(NumberedFrame(accepted)));
       ++accepted;
@@ -351,7 +352,8 @@ TEST(SerialLinkStallTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
       continue;
     }
     // The system had no room: the writer's wait goes on, a look at a time.
-    if (!waiting_since || link.UnsentBytes() != waiting) waiting_since = clock.Now();
+    if (!bytes_waiting || link.UnsentBytes() != waiting) waiting_since = clock.Now();
+    bytes_waiting = true;
     waiting = link.UnsentBytes();
     EXPECT_GT(link.FreeAt(), clock.Now()) << "the next frame would not wait for the line";
     clock.Advance(look);
@@ -361,9 +363,9 @@ TEST(SerialLinkStallTest, PacedFramesWaitOneAtATimeUntilAStalledLineIsGivenUp) {
   // The frame just handed over; the queue never grows frame after frame.
   EXPECT_LE(most_unsent, 8) << "more than one frame waited in the port";
   ASSERT_TRUE(link.HasFailed()) << "the stalled line was never given up";
-  ASSERT_TRUE(waiting_since);
-  EXPECT_GE(clock.Now() - *waiting_since, kStallLimit) << "given up before the stall limit";
-  EXPECT_LT(clock.Now() - *waiting_since, kStallLimit + 2 * look) << "given up late";
+  ASSERT_TRUE(bytes_waiting);
+  EXPECT_GE(clock.Now() - waiting_since, kStallLimit) << "given up before the stall limit";
+  EXPECT_LT(clock.Now() - waiting_since, kStallLimit + 2 * look) << "given up late";
   EXPECT_TRUE(link.IsOpen()) << "open until closed";
   EXPECT_FALSE(link.Write(kChannel19At155));
 
