@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "protocol/frame_decoder.h"
+#include "serial/line_settings.h"
 #include "serial/serial_error.h"
 #include "tests/serial/hand_clock.h"
 #include "tests/serial/hand_look_timer.h"
@@ -208,6 +209,36 @@ TEST(SerialLinkPortThreadTest, FrameWrittenWhileOthersWaitGoesBehindThem) {
   ASSERT_TRUE(recorder.WaitForBytes(8u * static_cast<std::size_t>(written), 30s))
       << recorder.ByteCount() << " bytes";
   EXPECT_EQ(recorder.AllBytes(), NumberedFrames(written));
+}
+
+// The line is free for the next frame once every frame written has had its time on the wire at
+// the line's rate and framing, one after the other, each from when it was written or when the
+// one before has left: on the link's clock, also while the system takes every byte at once.
+TEST(SerialLinkWireTest, LineIsFreeOnceEachFrameHasHadItsTimeOnTheWire) {
+  PseudoTerminal line;
+  LineRecorder recorder(line);
+  HandTimedLink timed;
+  SerialLink& link = timed.link;
+  HandClock& clock = timed.clock;
+  link.SetCommName(PathOf(line));
+  link.SetBaudRate(9600);
+  link.Open();
+  const auto frame_time = WireTime(ResolveLineSettings(link.Settings()), 8);
+  ASSERT_GT(frame_time.count(), 0);
+  const auto opened = clock.Now();
+  EXPECT_LE(link.FreeAt(), opened) << "busy before anything was written";
+
+  ASSERT_TRUE(link.Write(NumberedFrame(0)));
+  ASSERT_TRUE(link.Write(NumberedFrame(1)));
+  ASSERT_EQ(link.UnsentBytes(), 0) << "the system did not take two frames at once";
+  EXPECT_EQ(link.FreeAt(), opened + 2 * frame_time) << "the second frame goes behind the first";
+
+  clock.Advance(3 * frame_time);  // the line has been idle a while
+  ASSERT_TRUE(link.Write(NumberedFrame(2)));
+  ASSERT_EQ(link.UnsentBytes(), 0);
+  EXPECT_EQ(link.FreeAt(), clock.Now() + frame_time) << "an idle line starts at the write";
+  ASSERT_TRUE(recorder.WaitForBytes(24, 10s));
+  EXPECT_EQ(recorder.AllBytes(), NumberedFrames(3));
 }
 
 TEST_F(SerialLinkTest, FramesWaitWholeAndInOrderWhileTheFarEndDoesNotRead) {
