@@ -1,24 +1,15 @@
 #include "settings/ini_text.h"
 
 #include "settings/ini_characters.h"
+#include "settings/ini_entries.h"
 
 namespace ini {
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
+// Names are the same name when they fold alike: the one rule every reader of names follows.
 bool NamesEqual(std::string_view stored, std::string_view wanted, Encoding encoding) {
-  if (stored.size() != wanted.size()) return false;
-  for (std::size_t i = 0; i < stored.size();) {
-    const std::size_t length = CharLength(stored, i, encoding);
-    if (length == 2) {
-      if (stored.substr(i, 2) != wanted.substr(i, 2)) return false;
-    } else if (AsciiLower(stored[i]) != AsciiLower(wanted[i])) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
+  return stored.size() == wanted.size() &&
+         FoldedName(stored, encoding) == FoldedName(wanted, encoding);
 }
 
 // What one pass over the file found for the wanted section and key. Offsets are into the file.

@@ -318,8 +318,9 @@ TEST_F(EditableSelectorTest, FocusHighlightsTheWholeText) {
   other.setFocus();
   selector_.activateWindow();
   selector_.setFocus();
-  QTest::qWait(10);
-  EXPECT_EQ(selector_.lineEdit()->selectedText(), "9600");
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return selector_.lineEdit()->selectedText() == "9600"; }, 10000))
+      << selector_.lineEdit()->selectedText().toStdString();
 }
 
 }  // namespace

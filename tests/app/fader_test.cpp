@@ -175,7 +175,8 @@ TEST_F(FaderTest, HeldArrowRepeatsUntilReleased) {
   fader_->SetPosition(100);
   positions_.clear();
   Press(QStyle::SC_ScrollBarAddLine);
-  QTest::qWait(1200);  // the repeat starts after half a second
+  // The repeat starts after half a second; only a hang runs out the time.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return positions_.size() >= 3; }, 10000));
   Release(QStyle::SC_ScrollBarAddLine);
   const std::size_t held = positions_.size();
   EXPECT_GT(held, 1u);

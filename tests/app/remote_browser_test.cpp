@@ -205,7 +205,9 @@ TEST_F(RemoteBrowserTest, ADragOnThePageGivesItsFrameAndStoredPositionAndThePcSh
               {QStringLiteral("height"), 390},
               {QStringLiteral("deviceScaleFactor"), 1},
               {QStringLiteral("mobile"), true}});
-  QTest::qWait(300);
+  // Laid out anew for the landscape size before the picture.
+  EXPECT_TRUE(page->WaitFor(QStringLiteral("[window.innerWidth, window.innerHeight]"),
+                            QStringLiteral("[844,390]")));
   Screenshot(*page, "remote-landscape.png");
   ExpectOnlyOwnAddress(*page);
 }

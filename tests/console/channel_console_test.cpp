@@ -35,6 +35,11 @@ Steps Mark(int index) {
   return [index](ConsoleRig& rig) { rig.console.Restore({.mark_after_break_index = index}); };
 }
 
+// Each frame from now on takes wire_ms on the line.
+Steps SlowLine(int wire_ms) {
+  return [wire_ms](ConsoleRig& rig) { rig.frame_wire_ms = wire_ms; };
+}
+
 Steps Then(Steps first, Steps second) {
   return [first, second](ConsoleRig& rig) {
     first(rig);
@@ -79,6 +84,16 @@ const ConsoleRow
                  {"170 frame AC 25 26 0A 00 13 9B 0D", "170 store 19=100"},
                  170,
                  "page 2, raised 3=100"},
+                {"on a line slower than the pacing, a fader's frame waits until the line has "
+                 "carried "
+                 "the one before",
+                 {},
+                 Then(Mark(0), SlowLine(35)),
+                 Then(Move(0, 100), Move(1, 100)),
+                 {"10 frame AC 25 26 0A 00 01 9B 0D", "10 store 1=100",
+                  "45 frame AC 25 26 0A 00 02 9B 0D", "45 store 2=100"},
+                 45,
+                 "page 1, raised 1=100 2=100"},
                 {"a move to where the fader is waits, sends and stores nothing",
                  {},
                  Then(Mark(0), Move(4, 30)),

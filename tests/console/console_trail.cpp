@@ -87,4 +87,7 @@ std::string ConsoleRig::Faders() const {
   return any ? text : text + " none";
 }
 
-void ConsoleRig::Send(const Bytes& frame) { Note("frame " + SpacedHex(frame)); }
+void ConsoleRig::Send(const Bytes& frame) {
+  Note("frame " + SpacedHex(frame));
+  line_free_at_ = now_ + std::chrono::milliseconds(frame_wire_ms);
+}

@@ -75,13 +75,18 @@ class ConsoleRig final : private FrameSink {
   // Run once inside the next wait, as the time a real wait takes lets a surface's messages
   // arrive; it may set itself again.
   std::function<void()> while_waiting;
+  // How long the line takes to carry each frame sent from now on: a slow line is free for the
+  // next one only then.
+  int frame_wire_ms = 0;
 
  private:
   void Send(const Bytes& frame) override;
+  PacingClock::Clock::time_point LineFreeAt() const override { return line_free_at_; }
   void Note(const std::string& what) { trail.push_back(std::to_string(now_ms) + " " + what); }
 
   PacingClock::Clock::time_point now_;
   PacingClock::Clock::time_point origin_;  // where the stamps count from
+  PacingClock::Clock::time_point line_free_at_{};
   PacingClock clock_;
 
  public:

@@ -178,7 +178,8 @@ TEST_P(RemoteHttpSlowTest, IsClosedInTime) {
     ASSERT_FALSE(client.ServerClosed());
     ASSERT_TRUE(client.Send(WithPort(piece, Port())));
     clock_.Advance(GetParam().step_ms);
-    QTest::qWait(1);
+    // The piece is in the server's socket once sent over loopback: it reads it now, at this step.
+    QCoreApplication::processEvents();
   }
   ASSERT_TRUE(client.WaitForServerClose());
   EXPECT_TRUE(Holds(0));

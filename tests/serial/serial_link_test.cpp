@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTest>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,9 +23,11 @@
 #include <utility>
 
 #include "protocol/frame_decoder.h"
+#include "serial/line_settings.h"
 #include "serial/serial_error.h"
 #include "tests/serial/hand_clock.h"
 #include "tests/serial/hand_look_timer.h"
+#include "tests/support/expected_frame.h"
 #include "tests/support/hang_watchdog.h"
 #include "tests/support/test_names.h"
 #include "tools/line_recorder.h"
@@ -40,16 +41,7 @@ const Bytes kChannel19At155 = {0xAC, 0x25, 0x26, 0x0A, 0x00, 0x13, 0x9B, 0x0D};
 const Bytes kBreak130 = {0xAC, 0x25, 0x26, 0x0E, 0x0D, 0x0D};
 
 // A set-channel frame told apart from the others by its sequence number n (n < 65536).
-Bytes NumberedFrame(int n) {
-  return {0xAC,
-          0x25,
-          0x26,
-          0x0A,
-          static_cast<std::uint8_t>(n >> 8),
-          static_cast<std::uint8_t>(n & 0xFF),
-          static_cast<std::uint8_t>(n * 7 & 0xFF),
-          0x0D};
-}
+Bytes NumberedFrame(int n) { return ExpectedSetChannelFrame(n, n * 7 & 0xFF); }
 
 // What numbered frames 0 .. count - 1 make on the line, in order.
 Bytes NumberedFrames(int count) {
@@ -217,6 +209,36 @@ TEST(SerialLinkPortThreadTest, FrameWrittenWhileOthersWaitGoesBehindThem) {
   ASSERT_TRUE(recorder.WaitForBytes(8u * static_cast<std::size_t>(written), 30s))
       << recorder.ByteCount() << " bytes";
   EXPECT_EQ(recorder.AllBytes(), NumberedFrames(written));
+}
+
+// The line is free for the next frame once every frame written has had its time on the wire at
+// the line's rate and framing, one after the other, each from when it was written or when the
+// one before has left: on the link's clock, also while the system takes every byte at once.
+TEST(SerialLinkWireTest, LineIsFreeOnceEachFrameHasHadItsTimeOnTheWire) {
+  PseudoTerminal line;
+  LineRecorder recorder(line);
+  HandTimedLink timed;
+  SerialLink& link = timed.link;
+  HandClock& clock = timed.clock;
+  link.SetCommName(PathOf(line));
+  link.SetBaudRate(9600);
+  link.Open();
+  const auto frame_time = WireTime(ResolveLineSettings(link.Settings()), 8);
+  ASSERT_GT(frame_time.count(), 0);
+  const auto opened = clock.Now();
+  EXPECT_LE(link.FreeAt(), opened) << "busy before anything was written";
+
+  ASSERT_TRUE(link.Write(NumberedFrame(0)));
+  ASSERT_TRUE(link.Write(NumberedFrame(1)));
+  ASSERT_EQ(link.UnsentBytes(), 0) << "the system did not take two frames at once";
+  EXPECT_EQ(link.FreeAt(), opened + 2 * frame_time) << "the second frame goes behind the first";
+
+  clock.Advance(3 * frame_time);  // the line has been idle a while
+  ASSERT_TRUE(link.Write(NumberedFrame(2)));
+  ASSERT_EQ(link.UnsentBytes(), 0);
+  EXPECT_EQ(link.FreeAt(), clock.Now() + frame_time) << "an idle line starts at the write";
+  ASSERT_TRUE(recorder.WaitForBytes(24, 10s));
+  EXPECT_EQ(recorder.AllBytes(), NumberedFrames(3));
 }
 
 TEST_F(SerialLinkTest, FramesWaitWholeAndInOrderWhileTheFarEndDoesNotRead) {
@@ -414,42 +436,61 @@ int DescriptorsOn(dev_t device) {
   return count;
 }
 
+// Runs out what the link's thread may still tell: the looks it would take on its own over
+// longer than the stall limit, each a round trip to that thread, then whatever they or anything
+// before them posted to this thread.
+void RunOutWhatMayStillBeTold(HandTimedLink& timed) {
+  const auto look = std::chrono::milliseconds(timed.timer->IntervalMs());
+  for (auto waited = 0ms; waited <= 2 * kStallLimit; waited += look) {
+    timed.clock.Advance(look);
+    timed.timer->Pass();
+  }
+  QCoreApplication::sendPostedEvents();
+}
+
 // As when a USB adapter is pulled mid-show.
-TEST_F(SerialLinkTest, FarEndVanishingIsToldOnceAndThePortCanBeReplaced) {
-  QSignalSpy failures(&link_, &SerialLink::LinkFailed);
+TEST(SerialLinkFarEndTest, FarEndVanishingIsToldOnceAndThePortCanBeReplaced) {
+  PseudoTerminal line;
+  HandTimedLink timed;
+  SerialLink& link = timed.link;
+  link.SetCommName(PathOf(line));
+  QSignalSpy failures(&link, &SerialLink::LinkFailed);
   {
-    LineRecorder recorder(line_);
-    link_.Open();
-    for (int n = 0; n < 100; ++n) ASSERT_TRUE(link_.Write(NumberedFrame(n)));
+    LineRecorder recorder(line);
+    link.Open();
+    for (int n = 0; n < 100; ++n) ASSERT_TRUE(link.Write(NumberedFrame(n)));
     ASSERT_TRUE(recorder.WaitForBytes(800, 5s));
   }
-  const dev_t device = DeviceOf(line_.path());
+  ASSERT_GT(timed.timer->IntervalMs(), 0);
+  const dev_t device = DeviceOf(line.path());
   ASSERT_EQ(DescriptorsOn(device), 2) << "the test's own and the port's";
-  line_.CloseInterfaceEnd();
-  for (int n = 0; n < 100; ++n) link_.Write(NumberedFrame(n));  // some still pending
+  line.CloseInterfaceEnd();
+  for (int n = 0; n < 100; ++n) link.Write(NumberedFrame(n));  // some still pending
 
-  // Told without a write of its own; only a hang runs out the time.
+  // Told without a write of its own, and without a look on the link's clock; only a hang runs
+  // out the time.
   ASSERT_TRUE(failures.wait(10000)) << "the link never noticed";
   const auto failure = failures.takeFirst().at(0).value<LinkFailure>();
-  EXPECT_EQ(failure.port_name, PathOf(line_));
+  EXPECT_EQ(failure.port_name, PathOf(line));
   EXPECT_EQ(failure.fault, LinkFault::kDeviceGone);
   // Released: no descriptor is left for the system to report hang-ups on, again and again.
   EXPECT_EQ(DescriptorsOn(device), 1) << "the port still holds the dead device";
-  EXPECT_FALSE(link_.Write(kChannel19At155));
-  EXPECT_TRUE(link_.IsOpen());
-  QTest::qWait(100);
+  EXPECT_FALSE(link.Write(kChannel19At155));
+  EXPECT_TRUE(link.IsOpen());
+  RunOutWhatMayStillBeTold(timed);
   EXPECT_EQ(failures.count(), 0) << "told more than once";
-  link_.Close();
-  EXPECT_FALSE(link_.IsOpen());
+  link.Close();
+  EXPECT_FALSE(link.IsOpen());
 
   PseudoTerminal replacement;
   LineRecorder recorder(replacement);
-  link_.SetCommName(PathOf(replacement));
-  link_.Open();
-  ASSERT_TRUE(link_.Write(kChannel19At155));
+  link.SetCommName(PathOf(replacement));
+  link.Open();
+  ASSERT_TRUE(link.Write(kChannel19At155));
   ASSERT_TRUE(recorder.WaitForBytes(8, 5s));
   EXPECT_EQ(recorder.AllBytes(), kChannel19At155);
-  QTest::qWait(100);
+  // The replacement takes what it is given: nothing of the old port's is told, nor a stall.
+  RunOutWhatMayStillBeTold(timed);
   EXPECT_EQ(failures.count(), 0);
 }
 
