@@ -1,6 +1,7 @@
 // The looks end to end: the main window over the line, with the interface's own model of what
 // it holds at the far end (the emulator's universe), after a recall with a fade, after blackout
-// and after its release. The frames themselves are checked in looks_window_test.cpp.
+// and after its release, and after 同步 once the box was switched off and on. The frames themselves
+// are checked in looks_window_test.cpp.
 #include <gtest/gtest.h>
 
 #include <QDoubleSpinBox>
@@ -77,13 +78,16 @@ class LooksUniverseTest : public ConsoleTest {
     }
     ADD_FAILURE() << "no shortcut " << keys.toString().toStdString();
   }
-  // What the interface holds once every frame the log shows as sent has arrived.
-  Universe BoxUniverse() {
+  // What the interface holds once every frame the log shows as sent has arrived; from_frame:
+  // a box switched on dark after that many frames.
+  Universe BoxUniverse(std::size_t from_frame = 0) {
     const auto sent =
         static_cast<std::size_t>(LogLines().filter(QString::fromUtf8(kLogFrameSentPrefix)).size());
     InterfaceState state;
     FrameDecoder decoder;
-    for (const ArrivedFrame& frame : AwaitFrames(sent)) {
+    const std::vector<ArrivedFrame> frames = AwaitFrames(sent);
+    for (std::size_t i = from_frame; i < frames.size(); ++i) {
+      const ArrivedFrame& frame = frames[i];
       for (const DecodedFrame& decoded : decoder.Feed(frame.raw)) state.Apply(decoded);
     }
     EXPECT_EQ(state.rejected_frames(), 0U);
@@ -122,6 +126,13 @@ TEST_F(LooksUniverseTest, RecallBlackoutAndReleaseLeaveTheBoxAsTheScreenShows) {
   shown[2] = 50;
   const Universe after_release = BoxUniverse();
   EXPECT_EQ(after_release, UniverseOf(shown)) << Differences(after_release, UniverseOf(shown));
+
+  // The box switched off and on again holds nothing; 同步 makes it match the screen.
+  const std::size_t switched_on = AwaitFrames(0).size();
+  Looks().SyncButton->click();
+  ASSERT_TRUE(JobDone());
+  const Universe after_sync = BoxUniverse(switched_on);
+  EXPECT_EQ(after_sync, UniverseOf(shown)) << Differences(after_sync, UniverseOf(shown));
   EXPECT_TRUE(NothingMoreSent());
 }
 
