@@ -1,12 +1,18 @@
 #include "app/fader.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
 #include <QTimerEvent>
+#include <QToolTip>
+
+#include "app/fader_texts.h"
+#include "console/channel_layout.h"
 
 Fader::Fader(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
   setRange(kMinimum, kMaximum);
@@ -18,11 +24,42 @@ Fader::Fader(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
   setFocusPolicy(Qt::StrongFocus);
   // QAbstractSlider clamps and only signals real changes, from the user and from code alike.
   connect(this, &QAbstractSlider::valueChanged, this, &Fader::Changed);
+  connect(this, &QAbstractSlider::valueChanged, this, &Fader::RefreshTip);
 }
 
 int Fader::Position() const { return value(); }
 
 void Fader::SetPosition(int position) { setValue(position); }
+
+void Fader::SetTag(int tag) {
+  if (tag_ == tag) return;
+  tag_ = tag;
+  RefreshTip();
+}
+
+QString Fader::TipText() const {
+  const int level = LevelOfPosition(Position());
+  return QString::fromUtf8(kFaderTipChannel) + QString::number(tag_) +
+         QString::fromUtf8(kFaderTipLevel) + QString::number(level) +
+         QStringLiteral(" (%1)").arg(level, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+bool Fader::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), TipText(), this);
+    return true;
+  }
+  return QScrollBar::event(event);
+}
+
+// QToolTip keeps one tip for the whole program; this fader's is the one shown over it.
+void Fader::RefreshTip() {
+  if (isSliderDown()) {
+    QToolTip::showText(QCursor::pos(), TipText(), this);
+  } else if (QToolTip::isVisible() && underMouse()) {
+    QToolTip::showText(QCursor::pos(), TipText(), this);
+  }
+}
 
 // The first step of a press runs its handler from inside QScrollBar::mousePressEvent, and the
 // repeat timer is already running then. A modal box the handler shows runs its own event loop,

@@ -8,7 +8,8 @@
 // handler shows for a failed store, say), its window is blocked or loses the focus, or the fader
 // is hidden or disabled. Whatever a handler does during a step, one press never steps on alone.
 // With the keyboard focus the fader highlights its thumb, so that it is plain which fader the
-// arrow keys move.
+// arrow keys move. Hovered or dragged, it shows its channel and level as a tip (TipText), which
+// follows the fader while it moves.
 
 #include <QScrollBar>
 
@@ -30,7 +31,11 @@ class Fader : public QScrollBar {
 
   // The channel this fader stands for.
   int Tag() const { return tag_; }
-  void SetTag(int tag) { tag_ = tag; }
+  void SetTag(int tag);
+
+  // The tip: the channel (the tag) and the level the position sends, in decimal and as the
+  // log's hex byte.
+  QString TipText() const;
 
  signals:
   void Changed();
@@ -42,6 +47,7 @@ class Fader : public QScrollBar {
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -49,6 +55,9 @@ class Fader : public QScrollBar {
   void EndPress();
   // Something the operator did not do to this fader holds the mouse or the keyboard now.
   bool PressTakenAway() const;
+  // The tip shows what the fader stands for now: at the mouse while the thumb is dragged, and
+  // wherever it is while it is up for this fader.
+  void RefreshTip();
 
   int tag_ = 0;
   bool pressed_ = false;

@@ -20,6 +20,7 @@
 #include "app/handler_guard.h"
 #include "app/label_fit.h"
 #include "app/line_keeper_parts.h"
+#include "app/link_texts.h"
 #include "app/page_button.h"
 #include "app/window_placement.h"
 #include "console/looks_file_shelf.h"
@@ -270,7 +271,12 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     connect(control, signal, this,
             [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
   };
-  wire(BtnSwitch, &QPushButton::clicked, &TForm1::BtnSwitchClick);
+  // The operator's press; start-up's own press is BtnSwitchClick alone.
+  connect(BtnSwitch, &QPushButton::clicked, this, [this] {
+    const bool was_closed = BtnSwitch->text() == QString::fromUtf8(kCaptionOpenPort);
+    RunHandler(this, [this] { BtnSwitchClick(); });
+    RunHandler(this, [&] { SyncAfterOpeningByHand(was_closed); });
+  });
   wire(ComboBox6, &EditableSelector::Changed, &TForm1::ComboBox6Change);
   wire(ComboBox7, &EditableSelector::Changed, &TForm1::ComboBox7Change);
   wire(ComboBox8, &EditableSelector::Changed, &TForm1::ComboBox8Change);

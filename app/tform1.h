@@ -210,4 +210,7 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink, priva
   void ConnectLooksKeys();
   void RestoreOutput();
   void CreateLooksWindow();
+  // After the operator's press of BtnSwitch: a port it opened gets every channel again when the
+  // looks' window's 打开时同步 is ticked (the box may have been off meanwhile).
+  void SyncAfterOpeningByHand(bool was_closed);
 };

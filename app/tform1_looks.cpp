@@ -1,10 +1,13 @@
 // The looks' window on the main window: Ctrl+L shows it, Ctrl+B toggles the blackout; the
 // output state Config.ini holds comes back at start-up, before the page does.
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
+#include <chrono>
 
 #include "app/activity_log.h"
 #include "app/handler_guard.h"
+#include "app/link_texts.h"
 #include "app/tform1.h"
 #include "console/look_book.h"
 #include "console/looks_file_shelf.h"
@@ -40,6 +43,8 @@ void TForm1::CreateLooksWindow() {
     AppendLogLine(*Memo1, QString::fromStdString(line));
   }
   look_book_ = std::make_unique<LookBook>(console_, *looks_shelf_, read.parsed.looks);
+  look_book_->SetFadeTime(
+      std::chrono::milliseconds(ReadLooksWindowSettings(*IniFile).fade_time_ms));
   looks_window_ = std::make_unique<LooksWindow>(
       LooksWindow::Wiring{
           .console = console_,
@@ -48,4 +53,9 @@ void TForm1::CreateLooksWindow() {
           .log = [this](const QString& line) { AppendLogLine(*Memo1, line); },
           .run = [this](const std::function<void()>& handler) { RunHandler(this, handler); }},
       this);
+}
+
+void TForm1::SyncAfterOpeningByHand(bool was_closed) {
+  if (!was_closed || BtnSwitch->text() != QString::fromUtf8(kCaptionClosePort)) return;
+  if (looks_window_ && looks_window_->SyncOnOpen()) console_.SendAllAgain(this);
 }

@@ -1,7 +1,8 @@
 // The console's timing over a pseudo-terminal: frame path, full-travel drag and page switches,
 // at the shortest pacing.
 //
-//   bench-console [frame-path] [drag] [page-switch] [slow-line] [recall]   (all when none is named)
+//   bench-console [frame-path] [drag] [page-switch] [slow-line] [recall] [fade]
+//                 [blackout]   (all when none is named)
 #include <QApplication>
 #include <cstdio>
 #include <exception>
@@ -28,7 +29,9 @@ int main(int argc, char** argv) {
     if (wanted("drag")) MeasureFullTravelDrag(rig, 5);
     if (wanted("page-switch")) MeasurePageSwitches(rig, 12);
     if (wanted("slow-line")) MeasureSlowLineDrag(100);
-    if (wanted("recall")) MeasureRecall(rig);
+    if (wanted("recall")) MeasureRecall(rig, 3);
+    if (wanted("fade")) MeasureFadeFidelity(rig, 2);
+    if (wanted("blackout")) MeasureBlackout(rig, 20);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench-console: %s\n", failure.what());
     return 1;

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <algorithm>
+#include <cstdint>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "app/handler_guard.h"
 #include "app/tform1.h"
@@ -54,4 +58,19 @@ std::vector<ConsoleRig::Clock::time_point> ConsoleRig::FrameArrivals(std::size_t
     if (arrivals.size() == frames) break;
   }
   return arrivals;
+}
+
+std::vector<ConsoleRig::ArrivedFrame> ConsoleRig::FramesFrom(std::size_t first_byte) const {
+  std::vector<ArrivedFrame> frames;
+  FrameDecoder decoder;
+  std::size_t skipped = 0;
+  for (const ReceivedChunk& chunk : recorder_.Chunks()) {
+    std::span<const std::uint8_t> bytes(chunk.bytes);
+    const std::size_t skip = std::min(bytes.size(), first_byte - skipped);
+    skipped += skip;
+    for (DecodedFrame& frame : decoder.Feed(bytes.subspan(skip))) {
+      frames.push_back({chunk.time, std::move(frame)});
+    }
+  }
+  return frames;
 }

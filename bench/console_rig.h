@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "protocol/frame_decoder.h"
 #include "tests/support/scratch_directory.h"
 #include "tools/line_recorder.h"
 #include "tools/pseudo_terminal.h"
@@ -32,6 +33,13 @@ class ConsoleRig {
   // moment the last byte of each arrived. All of them must have arrived.
   std::vector<Clock::time_point> FrameArrivals(std::size_t first_byte, std::size_t frame_size,
                                                std::size_t frames) const;
+  // A frame as it arrived: the moment its last byte did.
+  struct ArrivedFrame {
+    Clock::time_point time;
+    DecodedFrame frame;
+  };
+  // The frames that have arrived after the first first_byte bytes of the line, decoded.
+  std::vector<ArrivedFrame> FramesFrom(std::size_t first_byte) const;
   // Everything that has arrived, as read.
   std::vector<ReceivedChunk> Chunks() const { return recorder_.Chunks(); }
 

@@ -21,9 +21,14 @@ void MeasurePageSwitches(ConsoleRig& rig, int switches_each);
 // A drag of positions steps on a 2400 baud line, against a model of that line fed with what
 // arrives: how far the box falls behind the faders. Builds its own rig.
 void MeasureSlowLineDrag(int positions);
-// A look of every channel recalled at once, up and back: to the last frame against 512 pacing
-// delays, and the window's longest wait for a turn of its loop meanwhile.
-void MeasureRecall(ConsoleRig& rig);
+// A look of every channel recalled at once, up and back, pairs times: to the last frame against
+// 512 pacing delays, and the window's longest wait for a turn of its loop meanwhile.
+void MeasureRecall(ConsoleRig& rig, int pairs);
+// Fades of some channels up and back, pairs times each: the largest gap between the box and
+// the ideal fade, against what sending the channels in turn would leave.
+void MeasureFadeFidelity(ConsoleRig& rig, int pairs);
+// Blackout pressed and released, presses times: the press to the clear frame's arrival.
+void MeasureBlackout(ConsoleRig& rig, int presses);
 
 // A frame of the set-channel command, in bytes.
 inline const std::size_t kSetChannelFrameBytes = SetChannelFrame(1, 0).size();

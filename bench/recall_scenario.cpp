@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/tform1.h"
 #include "bench/bench_config.h"
@@ -16,14 +18,19 @@
 namespace {
 
 using Clock = ConsoleRig::Clock;
-constexpr double kGoalRatio = 1.03;
+constexpr double kGoalRatio = 1.01;
 // The window's longest wait for a turn of its loop during a recall, in pacing delays.
 constexpr double kGoalTurnDelays = 2.0;
+
+struct RecallRun {
+  double ratio;        // to the last frame, over 512 pacing delays
+  double turn_delays;  // the longest wait for a turn of the loop, in pacing delays
+};
 
 // Every channel to position, at once: from the call to the last frame's arrival, and the
 // longest the event loop went without a turn meanwhile. The first recall of a run includes the
 // output stage's one reading of the 512 stored positions.
-void MeasureRecallTo(ConsoleRig& rig, int position, const char* what) {
+RecallRun RecallTo(ConsoleRig& rig, int position) {
   ChannelConsole& console = rig.form().Console();
   ChannelPositions look{};
   look.fill(position);
@@ -46,20 +53,32 @@ void MeasureRecallTo(ConsoleRig& rig, int position, const char* what) {
   const Clock::time_point end =
       rig.FrameArrivals(first_byte, kSetChannelFrameBytes, channel_layout::kChannels).back();
   const double floor_ms = channel_layout::kChannels * kBenchPacingMs;
-  const double ratio = Milliseconds(end - start) / floor_ms;
-  const double turn_delays = Milliseconds(longest_turn) / kBenchPacingMs;
-  PrintRow({std::string("Recall at once, 512 channels ") + what, Fixed(ratio * floor_ms, 0) + " ms",
-            "512 x 10 = " + Fixed(floor_ms, 0) + " ms",
-            Fixed(ratio, 4) + " (goal <= " + Fixed(kGoalRatio, 2) + ")", Met(ratio <= kGoalRatio)});
-  PrintRow({std::string("Recall, the window's longest wait for a turn ") + what,
-            Fixed(Milliseconds(longest_turn), 1) + " ms", "10 ms (one pacing delay)",
-            Fixed(turn_delays, 2) + " delays (goal <= " + Fixed(kGoalTurnDelays, 0) + ")",
-            Met(turn_delays <= kGoalTurnDelays)});
+  return {Milliseconds(end - start) / floor_ms, Milliseconds(longest_turn) / kBenchPacingMs};
 }
 
 }  // namespace
 
-void MeasureRecall(ConsoleRig& rig) {
-  MeasureRecallTo(rig, channel_layout::kTopPosition, "to full");
-  MeasureRecallTo(rig, channel_layout::kRestPosition, "to rest");
+void MeasureRecall(ConsoleRig& rig, int pairs) {
+  std::vector<double> ratios;
+  std::vector<double> turns;
+  for (int pair = 0; pair < pairs; ++pair) {
+    for (const int position : {channel_layout::kTopPosition, channel_layout::kRestPosition}) {
+      const RecallRun run = RecallTo(rig, position);
+      ratios.push_back(run.ratio);
+      turns.push_back(run.turn_delays);
+    }
+  }
+  const double floor_ms = channel_layout::kChannels * kBenchPacingMs;
+  const double ratio = Median(ratios);
+  const double turn_delays = Median(turns);
+  const std::string runs = " (median of " + std::to_string(ratios.size()) + ")";
+  std::fprintf(stderr, "recall: %zu recalls of 512 channels, ratio median %.4f max %.4f\n",
+               ratios.size(), ratio, Percentile(ratios, 1.0));
+  PrintRow({"Recall at once, 512 changed channels" + runs, Fixed(ratio * floor_ms, 0) + " ms",
+            "512 x 10 = " + Fixed(floor_ms, 0) + " ms",
+            Fixed(ratio, 4) + " (goal <= " + Fixed(kGoalRatio, 2) + ")", Met(ratio <= kGoalRatio)});
+  PrintRow({"Recall, the window's longest wait for a turn" + runs,
+            Fixed(turn_delays * kBenchPacingMs, 1) + " ms", "10 ms (one pacing delay)",
+            Fixed(turn_delays, 2) + " delays (goal <= " + Fixed(kGoalTurnDelays, 0) + ")",
+            Met(turn_delays <= kGoalTurnDelays)});
 }

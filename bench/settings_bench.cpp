@@ -1,9 +1,11 @@
 // The settings file on the disk: one write, one read, clear-all's 512 writes, and the same 512
 // writes done in place without the temporary file, to show what crash safety costs; one write
 // also without its flushes to the disk, to show what durability costs.
-// Google Benchmark runs each case several times; the table quotes the medians.
+// Google Benchmark runs each case several times; the table quotes the medians. Last, a fader
+// move's store beside a looks file of 100 looks against the same without, interleaved.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -13,12 +15,14 @@
 #include <vector>
 
 #include "bench/bench_config.h"
+#include "bench/statistics.h"
 #include "bench/table_row.h"
 #include "console/channel_layout.h"
 #include "console/settings_keys.h"
 #include "settings/file_reader.h"
 #include "settings/ini_file.h"
 #include "settings/ini_text.h"
+#include "settings/looks_file.h"
 #include "settings/name_encoding.h"
 #include "settings/unflushed_replace.h"
 #include "tests/support/scratch_directory.h"
@@ -175,6 +179,50 @@ class MedianCollector : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_ms;
 };
 
+constexpr int kLooksKept = 100;
+constexpr double kGoalBesideLooks = 1.05;
+constexpr int kInterleavedWrites = 400;
+
+// A fader move's store (one channel key of Config.ini) in a folder whose Looks.ini holds
+// kLooksKept looks, against one without: the looks live in a file of their own, which a move
+// never rewrites. The two alternate, each first in turn, so that the disk's moods fall on both.
+void MeasureStoreBesideLooks() {
+  ScratchDirectory plain;
+  ScratchDirectory with_looks;
+  WriteBenchConfig(plain.path() / "Config.ini", 0);
+  WriteBenchConfig(with_looks.path() / "Config.ini", 0);
+  LooksFile looks(with_looks.path() / kLooksFileName);
+  for (int look = 1; look <= kLooksKept; ++look) {
+    LookPositions positions{};
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      positions[i] = static_cast<std::uint8_t>((look * 7 + static_cast<int>(i)) % 256);
+    }
+    looks.Save("场景" + std::to_string(look), positions);
+  }
+  IniFile files[] = {IniFile(plain.path() / "Config.ini"),
+                     IniFile(with_looks.path() / "Config.ini")};
+  std::vector<double> us[2];
+  const std::string key = ChannelKey(256);
+  for (int write = 0; write < kInterleavedWrites; ++write) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const int which = (write + turn) % 2;
+      const auto start = std::chrono::steady_clock::now();
+      files[which].WriteSettings({{keys::kDmxControl, key, write % 2}});
+      us[which].push_back(Milliseconds(std::chrono::steady_clock::now() - start) * 1000);
+    }
+  }
+  const double without = Median(us[0]);
+  const double beside = Median(us[1]);
+  const double ratio = beside / without;
+  std::fprintf(stderr, "store beside %d looks: median %.0f us, without %.0f us\n", kLooksKept,
+               beside, without);
+  PrintRow({"Settings: a fader move's store with 100 looks kept (median of " +
+                std::to_string(kInterleavedWrites) + ")",
+            Fixed(beside, 0) + " us", "without looks " + Fixed(without, 0) + " us",
+            Fixed(ratio, 3) + " (goal <= " + Fixed(kGoalBesideLooks, 2) + ")",
+            Met(ratio <= kGoalBesideLooks)});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,6 +250,7 @@ int main(int argc, char** argv) {
     PrintRow({"Settings: one ReadInteger (last key)",
               Fixed(medians.at("ReadOneInteger") * 1000, 0) + " us", "-", "-", kNoGoal});
   }
+  MeasureStoreBesideLooks();
   if (!ran("ClearAllWrites")) return 0;
   const double clear_ms = medians.at("ClearAllWrites");
   PrintRow({"Settings: clear-all's 512 keys, one replacement", Fixed(clear_ms, 2) + " ms",

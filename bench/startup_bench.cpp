@@ -1,6 +1,7 @@
 // Start-up: from the moment the process is spawned to the window's first paint, less the waits
 // start-up makes on purpose (one pacing delay after each of the sixteen faders is loaded), and
-// resident memory once the window sits idle.
+// resident memory once the window sits idle; the same again with 100 looks in Looks.ini beside
+// Config.ini, alternating with the runs without, for what the looks cost in memory.
 //
 // The launcher (no arguments) spawns this same executable again with "--window": that child
 // starts exactly as the console's entry point does (QApplication, SetUpApplication,
@@ -34,6 +35,7 @@
 #include "bench/table_row.h"
 #include "serial/port_discovery.h"
 #include "serial/serial_link.h"
+#include "settings/looks_file.h"
 #include "tests/support/process_memory.h"
 #include "tests/support/scratch_directory.h"
 #include "tools/pseudo_terminal.h"
@@ -47,6 +49,8 @@ constexpr int kRuns = 9;  // after one run that warms the page cache
 constexpr int kStartUpWaitsMs = TForm1::kFaderCount * kBenchPacingMs;
 constexpr double kGoalMs = 150;
 constexpr double kGoalMb = 60;
+constexpr int kLooksKept = 100;
+constexpr double kGoalLooksMb = 2;
 constexpr int kIdleMs = 1000;
 // A child that has not reported by then is stuck (a box of start-up waiting for a click).
 constexpr int kChildTimeoutMs = 30'000;
@@ -167,6 +171,18 @@ StartUp SpawnWindow(const std::string& program, const std::string& config,
   return result;
 }
 
+// kLooksKept looks, each of its own positions, as the console writes them.
+void WriteLooks(const std::filesystem::path& directory) {
+  LooksFile looks(directory / kLooksFileName);
+  for (int look = 1; look <= kLooksKept; ++look) {
+    LookPositions positions{};
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      positions[i] = static_cast<std::uint8_t>((look * 7 + static_cast<int>(i)) % 256);
+    }
+    looks.Save("场景" + std::to_string(look), positions);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,17 +193,24 @@ int main(int argc, char** argv) {
     ScratchDirectory directory;
     const std::string config = (directory.path() / "Config.ini").string();
     WriteBenchConfig(config);
+    ScratchDirectory looks_directory;
+    const std::string looks_config = (looks_directory.path() / "Config.ini").string();
+    WriteBenchConfig(looks_config);
+    WriteLooks(looks_directory.path());
     PseudoTerminal line;
     const std::string program = std::filesystem::canonical("/proc/self/exe").string();
     std::vector<double> over_waits_ms;
     std::vector<double> rss_mb;
+    std::vector<double> looks_rss_mb;
     for (int run = 0; run <= kRuns; ++run) {
       const StartUp startup = SpawnWindow(program, config, line.path());
+      const StartUp with_looks = SpawnWindow(program, looks_config, line.path());
       while (line.ReadAvailable()) {
       }  // start-up sends nothing; keep the line empty regardless
       if (run == 0) continue;
       over_waits_ms.push_back(startup.paint_ms - kStartUpWaitsMs);
       rss_mb.push_back(startup.rss_kib / 1024.0);
+      looks_rss_mb.push_back(with_looks.rss_kib / 1024.0);
     }
     const double over = Median(over_waits_ms);
     const double rss = Median(rss_mb);
@@ -199,6 +222,13 @@ int main(int argc, char** argv) {
               Met(over < kGoalMs)});
     PrintRow({"Start-up: resident memory at idle (VmRSS)", Fixed(rss, 1) + " MB",
               "< " + Fixed(kGoalMb, 0) + " MB", Fixed(rss / kGoalMb, 2), Met(rss < kGoalMb)});
+    const double looks_more = Median(looks_rss_mb) - rss;
+    std::fprintf(stderr, "start-up with %d looks: resident median %.1f MB, %.2f MB more\n",
+                 kLooksKept, Median(looks_rss_mb), looks_more);
+    PrintRow({"Start-up: resident memory with 100 looks, more than without (medians of " +
+                  std::to_string(kRuns) + ")",
+              Fixed(looks_more, 2) + " MB", "<= " + Fixed(kGoalLooksMb, 0) + " MB more",
+              Fixed(looks_more / kGoalLooksMb, 2), Met(looks_more <= kGoalLooksMb)});
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "bench-startup: %s\n", failure.what());
     return 1;

@@ -188,6 +188,11 @@ class ChannelConsole {
   void SetBlackout(bool on, const void* origin = nullptr);
   // 0..100 %: the box gets each level times the master; positions and store stay.
   void SetMaster(int master_percent, const void* origin = nullptr);
+  // The box made to match the console again, whatever it holds now (switched off, changed by
+  // hand): every channel's level as the master makes it, one paced frame a beat, even where
+  // the box is taken to hold it already; in blackout, one clear frame. Nothing shown or stored
+  // changes, and a recall under way goes on (its channels get their frames as it goes).
+  void SendAllAgain(const void* origin = nullptr);
   // The job's next paced frame (a fade, a master change, a release); false, with nothing sent,
   // once there is none. A store that fails during a job is raised once, the frames go on.
   bool OutputStep();

@@ -83,11 +83,7 @@ void ChannelConsole::MovedByFader(int channel, int position, std::optional<int> 
   if (live_) (*live_)[IndexOf(channel)] = position;
   if (!scheduler_) return;
   if (loading_page_) {
-    if (level_sent) {
-      ChannelLevels box = scheduler_->BoxLevels();
-      box[IndexOf(channel)] = *level_sent;
-      scheduler_->SetBoxLevels(box);
-    }
+    if (level_sent) scheduler_->BoxHolds(channel, *level_sent);
     return;
   }
   recall_target_[IndexOf(channel)] = kNoTarget;
@@ -169,6 +165,18 @@ void ChannelConsole::SetMaster(int master_percent, const void* origin) {
   output_.master_percent = master_percent;
   Tell([&](ConsoleObserver& o) { o.OutputChanged(output_, origin); });
   AimScheduler();
+  StartOutputJob();
+}
+
+void ChannelConsole::SendAllAgain(const void* /*origin*/) {
+  Scheduler();
+  if (output_.blackout) {
+    PaceFrame();
+    sink_.Send(ClearAllFrame());
+    BoxCleared();
+    return;
+  }
+  scheduler_->ResendAll(BoxTargets(), clock_.Now());
   StartOutputJob();
 }
 

@@ -27,9 +27,9 @@ void FadeScheduler::PlanTowards(const ChannelLevels& targets, Fading fading) {
     const bool along_the_fade = fading(channel);
     channel.start = box_[i];
     channel.target = LevelInRange(targets[i]);
-    channel.plan = channel.target == box_[i] ? Plan::kNone
-                   : along_the_fade          ? Plan::kFading
-                                             : Plan::kAtOnce;
+    channel.plan = channel.target == box_[i] && !unsure_[i] ? Plan::kNone
+                   : along_the_fade                         ? Plan::kFading
+                                                            : Plan::kAtOnce;
   }
 }
 
@@ -74,7 +74,7 @@ std::optional<FadeScheduler::Frame> FadeScheduler::Beat(Clock::time_point now) {
       level = Rounded(should_be, length, channel.target > channel.start);
       distance = std::abs(box_[i] * length - should_be);
     }
-    if (level == box_[i]) {
+    if (level == box_[i] && !unsure_[i]) {
       // Where it should be; at its target by another road, it is done.
       if (level == channel.target) channel.plan = Plan::kNone;
       continue;
@@ -87,20 +87,37 @@ std::optional<FadeScheduler::Frame> FadeScheduler::Beat(Clock::time_point now) {
   }
   if (best == plans_.size()) return std::nullopt;
   box_[best] = best_level;
+  unsure_[best] = false;
   if (best_level == plans_[best].target) plans_[best].plan = Plan::kNone;
   return Frame{static_cast<int>(best) + 1, best_level};
+}
+
+void FadeScheduler::ResendAll(const ChannelLevels& targets, Clock::time_point now) {
+  unsure_.fill(true);
+  ChangeTargets(targets, now);
 }
 
 void FadeScheduler::TakeChannel(int channel, int level) {
   if (channel < 1 || channel > channel_layout::kChannels) return;
   const auto i = static_cast<std::size_t>(channel - 1);
   box_[i] = LevelInRange(level);
+  unsure_[i] = false;
   plans_[i].plan = Plan::kNone;
 }
 
 void FadeScheduler::SetBoxLevels(const ChannelLevels& levels) {
   const double progress = Progress();
   for (std::size_t i = 0; i < box_.size(); ++i) box_[i] = LevelInRange(levels[i]);
+  unsure_.fill(false);
+  Rebase(progress);
+}
+
+void FadeScheduler::BoxHolds(int channel, int level) {
+  if (channel < 1 || channel > channel_layout::kChannels) return;
+  const double progress = Progress();
+  const auto i = static_cast<std::size_t>(channel - 1);
+  box_[i] = LevelInRange(level);
+  unsure_[i] = false;
   Rebase(progress);
 }
 

@@ -50,13 +50,22 @@ class FadeScheduler {
   // frame is taken as sent: the box holds its level from here on.
   std::optional<Frame> Beat(Clock::time_point now);
 
+  // The box may hold anything (switched off, changed by hand): every channel gets a frame of
+  // where it should be, even one the box is taken to hold already, as ChangeTargets plans it
+  // towards targets; the channels the box is known to be off first, furthest first, then the
+  // others in channel order. Sending, or knowing by another road, makes a channel sure again.
+  void ResendAll(const ChannelLevels& targets, Clock::time_point now);
+
   // The operator set channel to level by the fader's own road (its frame went out there): the
   // box holds level, and the channel leaves what is under way; the operator wins.
   void TakeChannel(int channel, int level);
 
-  // The box holds levels by another road (the clear command, a reconnect putting it back). What
-  // is under way goes on towards its targets from there.
+  // The box holds levels by another road (the clear command, a reconnect putting it back), every
+  // channel of them surely. What is under way goes on towards its targets from there.
   void SetBoxLevels(const ChannelLevels& levels);
+  // Channel's frame of level went out by another road (a page load sends what the channel
+  // holds): the box holds it, and what is under way goes on.
+  void BoxHolds(int channel, int level);
 
   // Stops everything where it stands: no more frames until the next StartFade or ChangeTargets.
   void Stop();
@@ -97,6 +106,8 @@ class FadeScheduler {
   std::int64_t Remaining() const;
 
   ChannelLevels box_;
+  // Channels whose level on the box is not known (ResendAll): each gets a frame.
+  std::array<bool, channel_layout::kChannels> unsure_{};
   std::array<ChannelPlan, channel_layout::kChannels> plans_{};
   Clock::time_point start_{};
   Clock::duration length_{};

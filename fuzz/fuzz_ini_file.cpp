@@ -1,6 +1,7 @@
-// libFuzzer target: IniFile on arbitrary file bytes. Reads never fail; a write changes only
-// its entry (every other byte stays), reads back as written, leaves the other entries as they
-// read before, and writing the same value again changes nothing.
+// libFuzzer target: IniFile on arbitrary file bytes. Reads never fail, and reading many keys of
+// a section in one go gives what reading each alone gives; a write changes only its entry
+// (every other byte stays), reads back as written, leaves the other entries as they read before,
+// and writing the same value again changes nothing.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/ini_file.h"
 
@@ -33,6 +35,14 @@ constexpr Entry kEntries[] = {
     {"S", "k", "k"},
     {"DMXConnect", "Break时间", "Break\xCA\xB1\xBC\xE4"},
 };
+
+// Keys read together: the entries' own, their neighbours in the channel keys, one in other
+// letter case, one twice and one no file holds, so that the batch's lookups meet the single
+// reads' case and order rules.
+const std::vector<std::string> kBatchKeys = {
+    "通道1", "通道2", "通道512", "电脑串口", "K", "k", "Break时间", "break时间", "通道1", "无此键",
+};
+constexpr std::string_view kBatchSections[] = {"DMXControl", "Connect", "S", "DMXConnect", "s"};
 
 // In memory (/dev/shm) where there is one: every run writes and renames the file.
 fs::path ScratchRoot() {
@@ -95,6 +105,18 @@ void CheckOnlyTheEntryChanged(std::string_view before, std::string_view after, c
   Check(replaced || inserted, "bytes other than the entry changed");
 }
 
+// ReadIntegers of every batch section agrees with ReadInteger of each key, one by one.
+void CheckBatchReads(const IniFile& ini) {
+  for (const std::string_view section : kBatchSections) {
+    const std::vector<int> together = ini.ReadIntegers(section, kBatchKeys, -12345);
+    Check(together.size() == kBatchKeys.size(), "a batch read gave another number of values");
+    for (std::size_t i = 0; i < kBatchKeys.size() && i < together.size(); ++i) {
+      Check(together[i] == ini.ReadInteger(section, kBatchKeys[i], -12345),
+            "a batch read differs from the single read");
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < std::size(kEntries); ++i) {
     read_before[i] = ini.ReadInteger(kEntries[i].section, kEntries[i].key, -12345);
   }
+  CheckBatchReads(ini);
 
   // Which entry to write, and what: from the input, so that both vary.
   const std::size_t target = size == 0 ? 0 : data[0] % std::size(kEntries);
@@ -131,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(ini.ReadInteger(kEntries[i].section, kEntries[i].key, -12345) == read_before[i],
           "another entry changed");
   }
+  CheckBatchReads(ini);
 
   ini.WriteSettings({{entry.section, entry.key, value}});
   Check(ReadAll(file) == after, "writing the stored value again changed the file");

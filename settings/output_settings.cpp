@@ -20,6 +20,13 @@ OutputSettings ReadOutputSettings(const IniFile& file) {
   return settings;
 }
 
+LooksWindowSettings ReadLooksWindowSettings(const IniFile& file) {
+  LooksWindowSettings settings;
+  settings.fade_time_ms = std::max(0, file.ReadInteger(kOutputSection, kFadeTimeKey, 0));
+  settings.sync_on_open = file.ReadInteger(kOutputSection, kSyncOnOpenKey, kNoValue) == 1;
+  return settings;
+}
+
 void WriteOutputSettings(IniFile& file, const OutputSettings& settings) {
   file.WriteSettings(
       {{kOutputSection, kMasterKey, std::clamp(settings.master_percent, 0, kFullMaster)},

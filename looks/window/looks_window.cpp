@@ -1,5 +1,6 @@
 #include "looks/window/looks_window.h"
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -99,6 +100,10 @@ LooksWindow::LooksWindow(Wiring wiring, QWidget* parent)
   MasterBox->setRange(0, kFullMasterPercent);
   MasterBox->setSuffix(Utf8(kPercentSuffix));
   master_label->setBuddy(MasterBox);
+  SyncButton = MakeButton(this, "SyncButton", kSyncText);
+  SyncOnOpenBox = new QCheckBox(Utf8(kSyncOnOpenText), this);
+  SyncOnOpenBox->setObjectName(QStringLiteral("SyncOnOpenBox"));
+  SyncOnOpenBox->setChecked(ReadLooksWindowSettings(wiring_.settings).sync_on_open);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(LookList);
@@ -119,6 +124,11 @@ LooksWindow::LooksWindow(Wiring wiring, QWidget* parent)
   output->addWidget(MasterSlider, 1);
   output->addWidget(MasterBox);
   layout->addLayout(output);
+  auto* sync = new QHBoxLayout;
+  sync->addWidget(SyncButton);
+  sync->addWidget(SyncOnOpenBox);
+  sync->addStretch(1);
+  layout->addLayout(sync);
 
   connect(RecordButton, &QPushButton::clicked, this, [this] { RecordButtonClick(); });
   connect(UpdateButton, &QPushButton::clicked, this, [this] { UpdateButtonClick(); });
@@ -133,6 +143,8 @@ LooksWindow::LooksWindow(Wiring wiring, QWidget* parent)
   connect(MasterSlider, &QSlider::valueChanged, this,
           [this](int percent) { MasterSliderChange(percent); });
   connect(MasterBox, &QSpinBox::valueChanged, MasterSlider, &QSlider::setValue);
+  connect(SyncButton, &QPushButton::clicked, this, [this] { SyncButtonClick(); });
+  connect(SyncOnOpenBox, &QCheckBox::clicked, this, [this](bool on) { SyncOnOpenBoxClick(on); });
   connect(FadeTimeBox, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
     wiring_.looks.SetFadeTime(std::chrono::milliseconds(std::llround(seconds * 1000.0)), this);
   });
@@ -251,6 +263,29 @@ void LooksWindow::MasterSliderChange(int percent) {
   Run([&] { wiring_.console.SetMaster(percent, this); });
 }
 
+bool LooksWindow::SyncOnOpen() const { return SyncOnOpenBox->isChecked(); }
+
+void LooksWindow::SyncButtonClick() {
+  Run([this] { wiring_.console.SendAllAgain(this); });
+}
+
+void LooksWindow::SyncOnOpenBoxClick(bool on) {
+  Run([&] { wiring_.settings.WriteSettings({{kOutputSection, kSyncOnOpenKey, on ? 1 : 0}}); });
+}
+
+void LooksWindow::KeepInSettings(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (...) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, failure = std::current_exception()] {
+          Run([failure] { std::rethrow_exception(failure); });
+        },
+        Qt::QueuedConnection);
+  }
+}
+
 void LooksWindow::ShowOutput(const OutputState& output) {
   const QSignalBlocker blackout_blocker(BlackoutButton);
   const QSignalBlocker slider_blocker(MasterSlider);
@@ -260,24 +295,16 @@ void LooksWindow::ShowOutput(const OutputState& output) {
   MasterBox->setValue(output.master_percent);
 }
 
-// Whichever surface changed it: logged, kept in Config.ini, shown. A refused write is shown
-// once the console's operation is over (the error box runs its own loop).
+// Whichever surface changed it: logged, kept in Config.ini, shown.
 void LooksWindow::OutputChanged(const OutputState& output, const void* /*origin*/) {
   if (output.blackout != shown_output_.blackout) {
     wiring_.log(Utf8(output.blackout ? kLogBlackoutOn : kLogBlackoutOff));
   }
   shown_output_ = output;
   ShowOutput(output);
-  try {
+  KeepInSettings([&] {
     WriteOutputSettings(wiring_.settings, {output.master_percent, output.blackout});
-  } catch (...) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, failure = std::current_exception()] {
-          Run([failure] { std::rethrow_exception(failure); });
-        },
-        Qt::QueuedConnection);
-  }
+  });
 }
 
 void LooksWindow::ShowFadeTime(std::chrono::milliseconds fade_time) {
@@ -291,8 +318,13 @@ void LooksWindow::LooksChanged(const void* origin) {
   if (origin != this) Reload();
 }
 
+// Whichever surface set it, the next start begins with it.
 void LooksWindow::FadeTimeChanged(std::chrono::milliseconds fade_time, const void* origin) {
   if (origin != this) ShowFadeTime(fade_time);
+  KeepInSettings([&] {
+    wiring_.settings.WriteSettings(
+        {{kOutputSection, kFadeTimeKey, static_cast<int>(fade_time.count())}});
+  });
 }
 
 void LooksWindow::FadeProgress(double progress, bool running) {

@@ -5,7 +5,10 @@
 // how far it has come. 黑场 (also Ctrl+B) and 总控 (the grand master) act on the output; both
 // are kept in Config.ini's [Output] and logged in the main window's log. The list is the
 // console's look book: a look any surface adds or changes (the picture a clear-all keeps among
-// them) shows here, and the fade time is the book's, the same for every surface.
+// them) shows here, and the fade time is the book's, the same for every surface. 同步 sends
+// every channel to the box again (a box switched off or changed by hand matches the screen);
+// 打开时同步 does so after each opening of the port by hand. The fade time and that choice are
+// kept in [Output] too.
 
 #include <QWidget>
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "console/look_book.h"
 
 class IniFile;
+class QCheckBox;
 class QDoubleSpinBox;
 class QListWidget;
 class QProgressBar;
@@ -45,6 +49,8 @@ class LooksWindow final : public QWidget, private ConsoleObserver, private LookB
   // Shown, in front.
   void ShowInFront();
   void ToggleBlackout();
+  // Whether 打开时同步 is ticked.
+  bool SyncOnOpen() const;
 
   // The operator's questions; tests answer them.
   // The new name for a look, or nothing when the operator cancels.
@@ -60,6 +66,8 @@ class LooksWindow final : public QWidget, private ConsoleObserver, private LookB
   void StopButtonClick();
   void BlackoutButtonClick(bool on);
   void MasterSliderChange(int percent);
+  void SyncButtonClick();
+  void SyncOnOpenBoxClick(bool on);
 
   QListWidget* LookList = nullptr;
   QPushButton* RecordButton = nullptr;
@@ -73,6 +81,8 @@ class LooksWindow final : public QWidget, private ConsoleObserver, private LookB
   QPushButton* BlackoutButton = nullptr;
   QSlider* MasterSlider = nullptr;
   QSpinBox* MasterBox = nullptr;
+  QPushButton* SyncButton = nullptr;
+  QCheckBox* SyncOnOpenBox = nullptr;
 
  private:
   // The list as the book holds it, the look named select chosen (else the row chosen before).
@@ -83,6 +93,9 @@ class LooksWindow final : public QWidget, private ConsoleObserver, private LookB
   void ShowFadeTime(std::chrono::milliseconds fade_time);
   void UpdateButtons();
   void Run(const std::function<void()>& handler) { wiring_.run(handler); }
+  // Writes to Config.ini from an observer: a refused write is shown once the console's
+  // operation is over (the error box runs its own loop).
+  void KeepInSettings(const std::function<void()>& write);
 
   void OutputChanged(const OutputState& output, const void* origin) override;
   void FadeProgress(double progress, bool running) override;

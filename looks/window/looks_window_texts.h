@@ -13,6 +13,8 @@ inline constexpr char kSecondsSuffix[] = " 秒";
 inline constexpr char kBlackoutText[] = "黑场";
 inline constexpr char kMasterText[] = "总控";
 inline constexpr char kPercentSuffix[] = " %";
+inline constexpr char kSyncText[] = "同步";
+inline constexpr char kSyncOnOpenText[] = "打开时同步";
 
 inline constexpr char kRenameTitle[] = "场景改名";
 inline constexpr char kRenamePrompt[] = "新名称︰";

@@ -26,6 +26,7 @@ TEST_F(ConsoleTest, ThirdFaderOfPage2AtPosition100SendsChannel19AtLevel155) {
   EXPECT_EQ(LogLines(), (QStringList{QString::fromUtf8("成功连接打开串口"),
                                      QString::fromUtf8("【成功发送】︰AC 25 26 0A 00 13 9B 0D")}));
   EXPECT_EQ(StoredChannel(19), 100);
+  EXPECT_EQ(form_->Faders[2]->TipText(), QString::fromUtf8("通道19  电平155 (9B)"));
   // On disk: the section, then the key "通道19" in GBK (CD A8 B5 C0) with its value.
   const std::string bytes = ConfigBytes();
   const std::size_t section = bytes.find("[DMXControl]");

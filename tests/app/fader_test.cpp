@@ -5,12 +5,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 #include <ostream>
 
@@ -168,6 +171,72 @@ TEST_F(FaderTest, EveryPositionOfADragIsAChange) {
   for (size_t i = 1; i < positions_.size(); ++i) EXPECT_LT(positions_[i], positions_[i - 1]);
   EXPECT_EQ(positions_.back(), fader_->Position());
   EXPECT_LT(fader_->Position(), 255);
+}
+
+struct TipRow {
+  const char* what;
+  int tag;
+  int position;
+  const char* text;
+};
+
+class FaderTip : public ::testing::TestWithParam<TipRow> {};
+
+// The channel and the level sent, with the byte the log shows for it.
+TEST_P(FaderTip, NamesChannelAndLevel) {
+  const TipRow& row = GetParam();
+  Fader fader;
+  fader.SetTag(row.tag);
+  fader.SetPosition(row.position);
+  EXPECT_EQ(fader.TipText(), QString::fromUtf8(row.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FaderTip,
+    ::testing::Values(TipRow{"at rest", 1, 255, "通道1  电平0 (00)"},
+                      TipRow{"channel 19 at 100", 19, 100, "通道19  电平155 (9B)"},
+                      TipRow{"last page at the top", 497, 0, "通道497  电平255 (FF)"},
+                      TipRow{"one below full", 512, 1, "通道512  电平254 (FE)"}),
+    NameFromWhat());
+
+// Hovered: the tip comes up with the fader's channel and level, and follows a move (a page
+// switch retagging it, a key) while it is up.
+TEST_F(FaderTest, HoveredShowsItsTipAndFollowsChanges) {
+  fader_->SetTag(19);
+  fader_->SetPosition(100);
+  const QPoint at = SubControl(QStyle::SC_ScrollBarSlider).center();
+  QTest::mouseMove(fader_, at);
+  QHelpEvent hover(QEvent::ToolTip, at, fader_->mapToGlobal(at));
+  QCoreApplication::sendEvent(fader_, &hover);
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8("通道19  电平155 (9B)"));
+  ASSERT_TRUE(fader_->underMouse());
+  fader_->SetTag(35);
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8("通道35  电平155 (9B)"));
+  QTest::keyClick(fader_, Qt::Key_Up);
+  EXPECT_EQ(QToolTip::text(), QString::fromUtf8("通道35  电平156 (9C)"));
+  QToolTip::hideText();
+}
+
+// Dragged: the tip is up from the first position the drag reaches and shows the last one.
+TEST_F(FaderTest, DraggedShowsTheLevelAsItMoves) {
+  fader_->SetTag(7);
+  fader_->SetPosition(255);
+  QToolTip::hideText();
+  const QPoint start = SubControl(QStyle::SC_ScrollBarSlider).center();
+  QTest::mousePress(fader_, Qt::LeftButton, {}, start);
+  for (int step = 1; step <= 3; ++step) {
+    const QPointF to(start - QPoint(0, 30 * step));
+    QMouseEvent move(QEvent::MouseMove, to, fader_->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(fader_, &move);
+  }
+  ASSERT_LT(fader_->Position(), 255);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), fader_->TipText());
+  EXPECT_TRUE(QToolTip::text().startsWith(QString::fromUtf8("通道7  电平")));
+  QTest::mouseRelease(fader_, Qt::LeftButton, {}, start - QPoint(0, 90));
+  QToolTip::hideText();
 }
 
 // A held arrow repeats its step until the release.

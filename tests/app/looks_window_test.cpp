@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QKeySequence>
 #include <QListWidget>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -47,6 +49,16 @@ class LooksWindowTest : public ConsoleTest {
   // The output stage's job has sent its last frame (its steps run in the event loop).
   bool JobDone() {
     return QTest::qWaitFor([&] { return !form_->Console().OutputPending(); }, kWaitMs);
+  }
+  // Every channel once, in channel order, at the level of its stored position (rest unless
+  // raised).
+  static std::vector<Bytes> EveryChannel(const std::map<int, int>& raised) {
+    std::vector<Bytes> frames;
+    for (int channel = 1; channel <= 512; ++channel) {
+      const auto at = raised.find(channel);
+      frames.push_back(SetChannel(channel, 255 - (at == raised.end() ? 255 : at->second)));
+    }
+    return frames;
   }
   // The main window's shortcut for keys, as the operator presses it.
   void Press(const QKeySequence& keys) {
@@ -199,6 +211,59 @@ TEST_F(LooksWindowTest, ShowsTheBookThatEverySurfaceShares) {
   ASSERT_EQ(Looks().LookList->count(), 2);
   EXPECT_EQ(Looks().LookList->item(0)->text(), QStringLiteral("场景1"));
   EXPECT_EQ(Looks().LookList->item(1)->text(), QStringLiteral("清空前"));
+}
+
+// 同步: every channel again, as the screen shows it, nothing stored or shown changes.
+TEST_F(LooksWindowTest, SyncSendsEveryChannelAgainAsTheScreenShows) {
+  StoreChannel(3, 0);
+  StoreChannel(40, 100);
+  Start();
+
+  Looks().SyncButton->click();
+  ASSERT_TRUE(JobDone());
+
+  const std::vector<Bytes> frames = RawFrames(AwaitFrames(512));
+  EXPECT_EQ(frames, EveryChannel({{3, 0}, {40, 100}}));
+  EXPECT_EQ(StoredChannel(3), 0);
+  EXPECT_EQ(FaderPositions()[2], 0);
+  EXPECT_TRUE(NothingMoreSent());
+}
+
+// 打开时同步: off unless ticked; ticked, kept, and an opening by hand (not start-up's) is
+// followed by 同步.
+TEST_F(LooksWindowTest, SyncOnOpenFollowsAnOpeningByHandOnlyWhenTicked) {
+  StoreChannel(2, 55);
+  Start();
+  EXPECT_FALSE(Looks().SyncOnOpenBox->isChecked());
+  form_->BtnSwitch->click();  // close
+  form_->BtnSwitch->click();  // open: nothing sent, as without the looks
+  EXPECT_TRUE(NothingMoreSent());
+
+  Looks().SyncOnOpenBox->click();
+  EXPECT_EQ(Stored("Output", "SyncOnOpen"), 1);
+  form_->BtnSwitch->click();  // close: nothing
+  EXPECT_TRUE(NothingMoreSent());
+  form_->BtnSwitch->click();  // open
+  ASSERT_TRUE(JobDone());
+  EXPECT_EQ(RawFrames(AwaitFrames(512)), EveryChannel({{2, 55}}));
+  EXPECT_TRUE(NothingMoreSent());
+
+  // Start-up opens the port by itself and sends nothing; the tick is back.
+  Quit();
+  Start();
+  EXPECT_TRUE(Looks().SyncOnOpenBox->isChecked());
+  EXPECT_TRUE(NothingMoreSent());
+}
+
+TEST_F(LooksWindowTest, TheFadeTimeIsKeptForTheNextStart) {
+  Start();
+  EXPECT_EQ(Looks().FadeTimeBox->value(), 0.0);
+  Looks().FadeTimeBox->setValue(2.5);
+  EXPECT_EQ(Stored("Output", "FadeTime"), 2500);
+  Quit();
+
+  Start();
+  EXPECT_EQ(Looks().FadeTimeBox->value(), 2.5);
 }
 
 }  // namespace

@@ -452,3 +452,87 @@ TEST(ConsoleFade, ClearAllDuringAReleaseEndsIt) {
 }
 
 }  // namespace
+
+// 同步: the box is told every channel again, whatever it is taken to hold.
+TEST(ConsoleSendAllAgain, SendsEveryChannelOnceInOrderUnderTheMasterAndStoresNothing) {
+  FadeRig sync(std::map<int, int>{{1, 0}, {300, 100}});
+  sync.rig.console.SetMaster(50);
+  sync.timer.PassToEnd();
+  sync.rig.trail.clear();
+
+  sync.rig.console.SendAllAgain();
+  sync.timer.PassToEnd();
+
+  const std::vector<FadeRig::Sent> frames = sync.Frames();
+  ASSERT_EQ(frames.size(), 512U);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].channel, static_cast<int>(i) + 1);
+    if (i > 0) {
+      EXPECT_EQ(frames[i].ms - frames[i - 1].ms, 10) << "paced, one a beat";
+    }
+  }
+  EXPECT_EQ(frames[0].level, 128);   // 255 at 50 %, halves up
+  EXPECT_EQ(frames[299].level, 78);  // 155 at 50 %
+  EXPECT_EQ(frames[1].level, 0);
+  EXPECT_EQ(sync.rig.trail.size(), 512U) << "frames only: nothing stored";
+  EXPECT_EQ(sync.rig.store.Stored(1), 0);
+  EXPECT_EQ(sync.rig.Faders(), "page 1, raised 1=0");
+  EXPECT_FALSE(sync.rig.console.OutputPending());
+}
+
+TEST(ConsoleSendAllAgain, InBlackoutIsOneClearFrameAndTheReleaseSendsTheLitChannels) {
+  FadeRig sync(std::map<int, int>{{1, 0}});
+  sync.rig.console.SetBlackout(true);
+  sync.timer.PassToEnd();
+  sync.rig.trail.clear();
+
+  sync.rig.console.SendAllAgain();
+  sync.timer.PassToEnd();
+  EXPECT_EQ(sync.rig.trail, (Trail{"10 frame AC 25 26 0C 0D"}));
+
+  sync.rig.console.SetBlackout(false);
+  sync.timer.PassToEnd();
+  EXPECT_EQ(sync.rig.trail, (Trail{"10 frame AC 25 26 0C 0D", "20 frame AC 25 26 0A 00 01 FF 0D"}));
+}
+
+// The operator's move takes its channel out, as during a fade; blackout on meanwhile darkens
+// the box and ends the rest.
+TEST(ConsoleSendAllAgain, TheOperatorsMoveAndABlackoutMeanwhileWin) {
+  FadeRig sync;
+  sync.rig.console.SendAllAgain();
+  sync.timer.Pass(5);
+  sync.rig.Run([](ChannelConsole& c) { c.MoveFader(9, 0); });
+  sync.timer.Pass(5);
+  sync.rig.Run([](ChannelConsole& c) { c.SetBlackout(true); });
+  const std::size_t at_blackout = sync.rig.trail.size();
+  sync.timer.PassToEnd();
+
+  ASSERT_EQ(sync.Frames(10).size(), 1U);
+  EXPECT_EQ(sync.Frames(10).front().level, 255);
+  EXPECT_EQ(sync.rig.trail[at_blackout - 1].substr(sync.rig.trail[at_blackout - 1].find(' ') + 1),
+            "frame AC 25 26 0C 0D");
+  EXPECT_EQ(sync.rig.trail.size(), at_blackout) << "nothing after the clear";
+  EXPECT_FALSE(sync.rig.console.OutputPending());
+}
+
+// A recall under way goes on to its look; every other channel gets its frame once.
+TEST(ConsoleSendAllAgain, AFadeUnderWayGoesOnAndTheOthersAreSentOnce) {
+  FadeRig sync;
+  sync.rig.console.Recall(LookOf({{1, 0}}), milliseconds(1000));
+  sync.timer.Pass(10);
+  const std::size_t channel1_before = sync.Frames(1).size();
+  sync.rig.console.SendAllAgain();
+  sync.timer.PassToEnd();
+
+  EXPECT_GT(sync.Frames(1).size(), channel1_before + 1);
+  EXPECT_EQ(sync.Frames(1).back().level, 255);
+  EXPECT_EQ(sync.rig.store.Stored(1), 0);
+  for (const int channel : {2, 17, 256, 512}) {
+    SCOPED_TRACE("channel " + std::to_string(channel));
+    ASSERT_EQ(sync.Frames(channel).size(), 1U);
+    EXPECT_EQ(sync.Frames(channel).front().level, 0);
+  }
+  EXPECT_EQ(sync.Frames().size() - sync.Frames(1).size(), 511U);
+  EXPECT_FALSE(sync.rig.console.Fading());
+  EXPECT_EQ(sync.rig.Faders(), "page 1, raised 1=0");
+}

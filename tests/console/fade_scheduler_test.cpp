@@ -1,6 +1,6 @@
 // The fade scheduler on beats the test hands it: which channel each beat sends and at what
 // level, that every channel ends on its exact target, and what the operator, Stop and changed
-// targets do to a fade under way.
+// targets do to a fade under way; and a resend of every channel to a box that may hold anything.
 #include "console/fade_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,19 @@ ChannelLevels AllChannels(int (*level_of)(int channel)) {
     all[static_cast<std::size_t>(channel - 1)] = level_of(channel);
   }
   return all;
+}
+
+// first, then every channel but those of first and skipped, at its level of levels, in order.
+std::vector<Frame> ThenEveryOther(std::vector<Frame> first, const std::map<int, int>& levels = {},
+                                  const std::set<int>& skipped = {}) {
+  std::set<int> sent = skipped;
+  for (const Frame& frame : first) sent.insert(frame.channel);
+  for (int channel = 1; channel <= channel_layout::kChannels; ++channel) {
+    if (sent.count(channel)) continue;
+    const auto at = levels.find(channel);
+    first.push_back({channel, at == levels.end() ? 0 : at->second});
+  }
+  return first;
 }
 
 // What each beat sends (kNoFrame for a beat without a frame), beats every beat_ms from from_ms,
@@ -222,11 +236,11 @@ INSTANTIATE_TEST_SUITE_P(Fades, LongFadeTest, testing::ValuesIn(kLongFadeCases),
 
 // Steps on a fade under way, each at a moment in ms from the fade's start.
 struct Step {
-  enum Kind { kBeat, kTake, kStop, kChangeTargets, kSetBox } kind;
+  enum Kind { kBeat, kTake, kStop, kChangeTargets, kSetBox, kResendAll, kBoxHolds } kind;
   int at_ms;
-  int channel = 0;                 // kTake
-  int level = 0;                   // kTake
-  std::map<int, int> levels = {};  // kChangeTargets, kSetBox
+  int channel = 0;                 // kTake, kBoxHolds
+  int level = 0;                   // kTake, kBoxHolds
+  std::map<int, int> levels = {};  // kChangeTargets, kSetBox, kResendAll
 };
 
 struct StepCase {
@@ -265,6 +279,12 @@ TEST_P(FadeStepTest, FollowsTheSteps) {
         break;
       case Step::kSetBox:
         scheduler.SetBoxLevels(LevelsOf(step.levels));
+        break;
+      case Step::kResendAll:
+        scheduler.ResendAll(LevelsOf(step.levels), At(step.at_ms));
+        break;
+      case Step::kBoxHolds:
+        scheduler.BoxHolds(step.channel, step.level);
         break;
     }
   }
@@ -335,6 +355,39 @@ const StepCase kStepCases[] = {
      {{Step::kBeat, 20}, {Step::kSetBox, 25, 0, 0, {}}},
      {{1, 50}, {1, 88}, {1, 100}},
      {{1, 100}}},
+    {"a resend sends the channels known off first, then every other once, in order",
+     {},
+     0,
+     {{Step::kResendAll, 0, 0, 0, {{3, 20}, {9, 50}}}},
+     ThenEveryOther({{9, 50}, {3, 20}}),
+     {{3, 20}, {9, 50}}},
+    {"a resend during a fade: the fading channel on its line, every other once",
+     {{1, 100}},
+     40,
+     {{Step::kBeat, 10}, {Step::kResendAll, 10, 0, 0, {{1, 100}}}, {Step::kBeat, 20}},
+     // Channel 1 is off its line by 25 levels at each beat, the others by none: it goes first
+     // until it arrives.
+     ThenEveryOther({{1, 25}, {1, 50}, {1, 75}, {1, 100}}),
+     {{1, 100}}},
+    {"a channel whose frame went by another road is not sent again",
+     {},
+     0,
+     {{Step::kResendAll, 0}, {Step::kBeat, 0}, {Step::kBoxHolds, 0, 5, 0}},
+     ThenEveryOther({{1, 0}}, {}, {5}),
+     {}},
+    {"the operator's channel is not sent again",
+     {},
+     0,
+     {{Step::kResendAll, 0}, {Step::kTake, 0, 2, 30}},
+     ThenEveryOther({}, {}, {2}),
+     {{2, 30}}},
+    {"the box cleared by another road ends a resend",
+     {},
+     0,
+     // The beat after the clear finds every channel where it should be: no frame, and done.
+     {{Step::kResendAll, 0}, {Step::kBeat, 0}, {Step::kSetBox, 0}},
+     {{1, 0}, kNoFrame},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Fades, FadeStepTest, testing::ValuesIn(kStepCases), NameFromWhat());

@@ -48,6 +48,35 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, OutputSettingsReadTest, testing::ValuesIn(kReadCases),
                          NameFromWhat());
 
+struct LooksWindowCase {
+  const char* what;
+  std::string file;
+  LooksWindowSettings read;
+
+  friend void PrintTo(const LooksWindowCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class LooksWindowSettingsReadTest : public testing::TestWithParam<LooksWindowCase> {};
+
+TEST_P(LooksWindowSettingsReadTest, ReadsTheKeysOrNoFadeAndNoSync) {
+  const LooksWindowCase& row = GetParam();
+  ScratchDir dir;
+  if (!row.file.empty()) WriteBytes(dir / "Config.ini", row.file);
+  EXPECT_EQ(ReadLooksWindowSettings(IniFile(dir / "Config.ini")), row.read);
+}
+
+const LooksWindowCase kLooksWindowCases[] = {
+    {"no file", "", {0, false}},
+    {"both set", "[Output]\r\nFadeTime=2500\r\nSyncOnOpen=1\r\n", {2500, true}},
+    {"negative fade time reads as none", "[Output]\r\nFadeTime=-40\r\n", {0, false}},
+    {"fade time no number", "[Output]\r\nFadeTime=long\r\nSyncOnOpen=0\r\n", {0, false}},
+    {"sync other than 1 is off", "[Output]\r\nSyncOnOpen=2\r\n", {0, false}},
+    {"another section's keys", "[Looks]\r\nFadeTime=100\r\nSyncOnOpen=1\r\n", {0, false}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LooksWindowSettingsReadTest, testing::ValuesIn(kLooksWindowCases),
+                         NameFromWhat());
+
 TEST(OutputSettingsWrite, AddsItsSectionAndLeavesTheRest) {
   ScratchDir dir;
   const fs::path path = dir / "Config.ini";
