@@ -37,18 +37,31 @@ class BoxModel {
     const int channel = frame.parameters[0] << 8 | frame.parameters[1];
     if (channel < 1 || channel > static_cast<int>(levels_.size())) return false;
     levels_[static_cast<std::size_t>(channel - 1)] = frame.parameters[2];
+    sent_[static_cast<std::size_t>(channel - 1)] = true;
     return true;
   }
+  // Whether the channel's first frame has arrived.
+  bool Sent(std::size_t index) const { return sent_[index]; }
 
  private:
   std::vector<int> levels_;
+  std::vector<bool> sent_ = std::vector<bool>(levels_.size(), false);
 };
 
-// One fade of the case's channels from level from to level to: the largest gap, in levels,
-// between a channel's level on the box (its last frame as arrived) and where the ideal linear
-// fade from the call on has it. The gap only grows between arrivals, so it is taken just before
-// each arrival and at the fade's end.
-double LargestGap(ConsoleRig& rig, const FadeCase& fade, int from, int to) {
+// The largest gap of a fade, in levels: once each channel has had its first frame (from there
+// the channels take turns), and over the whole fade (the first turn included: before it, the
+// last of N channels can only wait N - 1 beats).
+struct Gaps {
+  double turning = 0;
+  double whole = 0;
+  double beat_ms = 0;  // the mean time between the fade's frames as they arrived
+};
+
+// One fade of the case's channels from level from to level to: the largest gaps between a
+// channel's level on the box (its last frame as arrived) and where the ideal linear fade from
+// the call on has it. The gap only grows between arrivals, so it is taken just before each
+// arrival and at the fade's end.
+Gaps LargestGap(ConsoleRig& rig, const FadeCase& fade, int from, int to) {
   ChannelConsole& console = rig.form().Console();
   ChannelPositions look = console.LivePositions();
   // The position of a level is its mirror too.
@@ -73,11 +86,15 @@ double LargestGap(ConsoleRig& rig, const FadeCase& fade, int from, int to) {
 
   const double length_ms = Milliseconds(fade.fade_time);
   BoxModel box(fade.channels, from);
-  double largest = 0;
+  Gaps largest;
   const auto measure = [&](Clock::time_point at) {
     const double done = std::clamp(Milliseconds(at - start) / length_ms, 0.0, 1.0);
     const double ideal = from + (to - from) * done;
-    for (const int level : box.levels()) largest = std::max(largest, std::abs(level - ideal));
+    for (std::size_t i = 0; i < box.levels().size(); ++i) {
+      const double gap = std::abs(box.levels()[i] - ideal);
+      largest.whole = std::max(largest.whole, gap);
+      if (box.Sent(i)) largest.turning = std::max(largest.turning, gap);
+    }
   };
   bool fade_end_measured = false;
   for (const auto& arrived : frames) {
@@ -89,14 +106,24 @@ double LargestGap(ConsoleRig& rig, const FadeCase& fade, int from, int to) {
     box.Take(arrived.frame);
   }
   if (!fade_end_measured) measure(start + fade.fade_time);
+  if (frames.size() > 1) {
+    largest.beat_ms = Milliseconds(frames.back().time - frames.front().time) /
+                      static_cast<double>(frames.size() - 1);
+  }
   return largest;
 }
 
 void MeasureFade(ConsoleRig& rig, const FadeCase& fade, int pairs) {
   std::vector<double> gaps;
+  std::vector<double> whole;
+  std::vector<double> beats;
   for (int pair = 0; pair < pairs; ++pair) {
-    gaps.push_back(LargestGap(rig, fade, 0, fade.levels));
-    gaps.push_back(LargestGap(rig, fade, fade.levels, 0));
+    for (const Gaps& fade_gaps :
+         {LargestGap(rig, fade, 0, fade.levels), LargestGap(rig, fade, fade.levels, 0)}) {
+      gaps.push_back(fade_gaps.turning);
+      whole.push_back(fade_gaps.whole);
+      beats.push_back(fade_gaps.beat_ms);
+    }
   }
   const double seconds = Milliseconds(fade.fade_time) / 1000.0;
   const double round_robin = fade.channels * fade.levels * (kBenchPacingMs / 1000.0) / seconds;
@@ -104,15 +131,20 @@ void MeasureFade(ConsoleRig& rig, const FadeCase& fade, int pairs) {
   const double gap = Median(gaps);
   const std::string name = std::to_string(fade.channels) + " channels by " +
                            std::to_string(fade.levels) + " levels in " + Fixed(seconds, 0) + " s";
-  std::fprintf(stderr, "fade fidelity, %s: largest gap median %.1f max %.1f levels\n", name.c_str(),
-               gap, Percentile(gaps, 1.0));
-  PrintRow({"Fade fidelity, " + name + ": largest gap to the ideal (median of " +
-                std::to_string(gaps.size()) + ")",
-            Fixed(gap, 1) + " levels",
-            "round robin " + std::to_string(fade.channels) + " x " + std::to_string(fade.levels) +
-                " x 10 ms / " + Fixed(seconds, 0) + " s = " + Fixed(round_robin, 1) + " levels",
-            Fixed(gap / round_robin, 2) + " (goal <= 1/2 + 1 level = " + Fixed(goal, 1) + ")",
-            Met(gap <= goal)});
+  std::fprintf(stderr,
+               "fade fidelity, %s: largest gap once turning median %.1f max %.1f, over the whole "
+               "fade median %.1f levels; the frames came every %.2f ms (median)\n",
+               name.c_str(), gap, Percentile(gaps, 1.0), Median(whole), Median(beats));
+  PrintRow(
+      {"Fade fidelity, " + name +
+           ": largest gap to the ideal once each channel has had a "
+           "frame (median of " +
+           std::to_string(gaps.size()) + ")",
+       Fixed(gap, 1) + " levels (whole fade, first turn included: " + Fixed(Median(whole), 1) + ")",
+       "round robin " + std::to_string(fade.channels) + " x " + std::to_string(fade.levels) +
+           " x 10 ms / " + Fixed(seconds, 0) + " s = " + Fixed(round_robin, 1) + " levels",
+       Fixed(gap / round_robin, 2) + " (goal <= 1/2 + 1 level = " + Fixed(goal, 1) + ")",
+       Met(gap <= goal)});
 }
 
 }  // namespace

@@ -259,7 +259,8 @@ bool ChannelConsole::OutputStep() {
     return false;
   }
   PaceFrame();
-  const std::optional<FadeScheduler::Frame> frame = scheduler_->Beat(clock_.Now());
+  const std::optional<FadeScheduler::Frame> frame =
+      scheduler_->Beat(clock_.Now(), std::chrono::milliseconds(PacingDelayMs()));
   std::exception_ptr failure;
   if (frame) {
     sink_.Send(SetChannelFrame(frame->channel, frame->level));

@@ -55,9 +55,29 @@ void FadeScheduler::ChangeTargets(const ChannelLevels& targets, Clock::time_poin
   Rebase(progress);
 }
 
-std::optional<FadeScheduler::Frame> FadeScheduler::Beat(Clock::time_point now) {
+FadeScheduler::Clock::duration FadeScheduler::Lead(Clock::time_point now, Clock::duration beat) {
+  if (beat <= Clock::duration::zero()) return Clock::duration::zero();
+  // A gap of several beats is a pause (the job stopped, the line waited), not a slow beat.
+  constexpr int kPauseInBeats = 4;
+  constexpr int kMeanOver = 8;
+  if (last_beat_ && now > *last_beat_ && now - *last_beat_ < kPauseInBeats * beat) {
+    beats_seen_ = beats_seen_ == Clock::duration::zero()
+                      ? now - *last_beat_
+                      : (beats_seen_ * (kMeanOver - 1) + (now - *last_beat_)) / kMeanOver;
+  }
+  last_beat_ = now;
+  // The fading channels take turns; one going at once leaves after its frame.
+  const auto waiting = std::count_if(plans_.begin(), plans_.end(), [](const ChannelPlan& channel) {
+    return channel.plan == Plan::kFading;
+  });
+  return std::max(beat, beats_seen_) * waiting / 2;
+}
+
+std::optional<FadeScheduler::Frame> FadeScheduler::Beat(Clock::time_point now,
+                                                        Clock::duration beat) {
   const std::int64_t length = length_.count();
-  const std::int64_t elapsed = std::clamp<std::int64_t>((now - start_).count(), 0, length);
+  const std::int64_t elapsed =
+      std::clamp<std::int64_t>((now + Lead(now, beat) - start_).count(), 0, length);
   // Distances in 1/length of a level (1/1 without a fade time), exact in 64 bits.
   const std::int64_t scale = std::max<std::int64_t>(length, 1);
   std::size_t best = plans_.size();

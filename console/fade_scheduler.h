@@ -48,7 +48,13 @@ class FadeScheduler {
 
   // The frame to send at the beat now, or nothing when every channel is where it should be. The
   // frame is taken as sent: the box holds its level from here on.
-  std::optional<Frame> Beat(Clock::time_point now);
+  //
+  // beat: the time the caller means to leave between beats (zero: the fade's line at now). With
+  // N channels to send, a channel waits about N beats for its next frame, so each frame carries
+  // where the fade will be halfway through that wait, and the channels are weighed there: the
+  // box is then never more than half a wait's way from the line, ahead or behind. Beats that
+  // come later than meant (a loaded machine) lengthen the wait counted.
+  std::optional<Frame> Beat(Clock::time_point now, Clock::duration beat = Clock::duration::zero());
 
   // The box may hold anything (switched off, changed by hand): every channel gets a frame of
   // where it should be, even one the box is taken to hold already, as ChangeTargets plans it
@@ -104,6 +110,8 @@ class FadeScheduler {
   void Rebase(double progress);
   // The way the channels with a frame to come still have to go, in levels.
   std::int64_t Remaining() const;
+  // How far ahead of now the frame of the beat now is aimed (see Beat).
+  Clock::duration Lead(Clock::time_point now, Clock::duration beat);
 
   ChannelLevels box_;
   // Channels whose level on the box is not known (ResendAll): each gets a frame.
@@ -114,4 +122,7 @@ class FadeScheduler {
   // Progress: base_ when the present plan began, and the way its channels had to go then.
   double base_ = 1.0;
   std::int64_t total_ = 0;
+  // The beats as they came: the last one, and the mean time between recent ones.
+  std::optional<Clock::time_point> last_beat_;
+  Clock::duration beats_seen_{};
 };

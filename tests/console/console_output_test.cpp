@@ -4,6 +4,7 @@
 // to a fade under way, stepped by hand as the window's timer would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -300,8 +301,13 @@ TEST(ConsoleFade, EachFrameIsOnItsChannelsLineAndTheLastIsTheTarget) {
     SCOPED_TRACE("channel " + std::to_string(c.channel));
     const std::vector<FadeRig::Sent> frames = fade.Frames(c.channel);
     ASSERT_FALSE(frames.empty());
+    // Where the line is by the middle of the channel's wait for its next frame: three
+    // channels take turns, a beat each.
     for (const FadeRig::Sent& frame : frames) {
-      EXPECT_EQ(frame.level, Ideal(c.start, c.target, 1000, frame.ms)) << "at " << frame.ms;
+      const int now = Ideal(c.start, c.target, 1000, frame.ms);
+      const int ahead = Ideal(c.start, c.target, 1000, frame.ms + 3 * 10 / 2);
+      EXPECT_GE(frame.level, std::min(now, ahead)) << "at " << frame.ms;
+      EXPECT_LE(frame.level, std::max(now, ahead)) << "at " << frame.ms;
     }
     EXPECT_EQ(frames.back().level, c.target);
     // Three channels share the beats: none lags its line by more than three beats' worth.

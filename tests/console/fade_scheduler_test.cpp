@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -418,5 +420,56 @@ TEST(FadeSchedulerTest, ChangedTargetsGoOnFromTheProgressReached) {
   scheduler.Beat(At(10));
   EXPECT_DOUBLE_EQ(scheduler.Progress(), 1.0);
 }
+
+// Channels taking turns fall behind the fade's line between their frames; aiming each frame at
+// the middle of the channel's wait keeps the box within half that wait's way of the line,
+// ahead or behind: N channels fading by D levels over T, a beat b apart, stay within
+// N x D x b / T / 2 of it, and a level for the rounding. Before its first frame a channel can
+// only wait its turn (the last of N waits N - 1 beats whatever is aimed): counted from there;
+// and the first frames cannot know that the beats will come late: then from the second.
+struct LeadCase {
+  const char* what;
+  int channels;
+  int fade_ms;
+  int meant_beat_ms;   // what the caller tells the scheduler
+  int actual_beat_ms;  // how far apart the beats come
+  int counted_from;    // a channel's gap counts from its frame of this number on
+};
+
+class FadeLeadTest : public testing::TestWithParam<LeadCase> {};
+
+TEST_P(FadeLeadTest, KeepsTheBoxWithinHalfAWaitOfTheLine) {
+  const LeadCase& row = GetParam();
+  std::map<int, int> targets;
+  for (int channel = 1; channel <= row.channels; ++channel) targets[channel] = 255;
+  FadeScheduler scheduler(ChannelLevels{});
+  scheduler.StartFade(LevelsOf(targets), milliseconds(row.fade_ms), kStart);
+
+  double largest = 0;
+  std::map<int, int> sent;  // frames by channel
+  for (int ms = 0; scheduler.Running() && ms < kMostBeats; ms += row.actual_beat_ms) {
+    const double ideal = std::min(255.0, 255.0 * ms / row.fade_ms);
+    for (const auto& [channel, frames] : sent) {
+      if (frames < row.counted_from) continue;
+      largest = std::max(largest, std::abs(scheduler.BoxLevel(channel) - ideal));
+    }
+    const std::optional<Frame> frame = scheduler.Beat(At(ms), milliseconds(row.meant_beat_ms));
+    if (frame) ++sent[frame->channel];
+  }
+
+  EXPECT_EQ(scheduler.BoxLevels(), LevelsOf(targets));
+  const double round_robin = 1.0 * row.channels * 255 * row.actual_beat_ms / row.fade_ms;
+  EXPECT_LE(largest, round_robin / 2 + 1) << "round robin " << round_robin;
+}
+
+const LeadCase kLeadCases[] = {
+    {"a few channels", 4, 1000, 10, 10, 1},
+    {"sixteen channels over two seconds", 16, 2000, 10, 10, 1},
+    {"every channel, two frames each", 512, 10000, 10, 10, 1},
+    {"beats later than meant", 16, 2000, 10, 14, 2},
+    {"the slowest pacing", 32, 5000, 70, 70, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fades, FadeLeadTest, testing::ValuesIn(kLeadCases), NameFromWhat());
 
 }  // namespace
