@@ -19,7 +19,7 @@ class RemoteConsoleObserver {
   // A look was added, changed, renamed or removed: LookNames() changed.
   virtual void LooksChanged() {}
   // The blackout or the master changed.
-  virtual void OutputChanged() {}
+  virtual void OutputChanged(const void* /*origin*/) {}
   // The fade time changed, or the recall under way came on (FadeProgressPercent, Fading).
   virtual void FadeChanged() {}
 };

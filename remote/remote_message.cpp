@@ -180,8 +180,8 @@ std::string LooksMessage(const RemoteLooks& looks) {
   return "{\"type\":\"looks\"," + LooksFields(looks) + '}';
 }
 
-std::string OutputMessage(const RemoteOutput& output) {
-  return "{\"type\":\"output\"," + OutputFields(output) + '}';
+std::string OutputMessage(const RemoteOutput& output, bool own) {
+  return "{\"type\":\"output\"," + OutputFields(output) + (own ? ",\"own\":true}" : "}");
 }
 
 std::string FadeMessage(const RemoteFade& fade) {

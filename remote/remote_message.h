@@ -136,8 +136,9 @@ struct RemoteState {
 std::string StateMessage(const RemoteState& state);
 // {"type":"looks","list":3,"names":["场景1",...]}
 std::string LooksMessage(const RemoteLooks& looks);
-// {"type":"output","blackout":true,"master":80}
-std::string OutputMessage(const RemoteOutput& output);
+// {"type":"output","blackout":true,"master":80}; own: the phone told is the one that asked,
+// {...,"master":80,"own":true}.
+std::string OutputMessage(const RemoteOutput& output, bool own = false);
 // {"type":"fade","time":1500,"running":true,"progress":42}
 std::string FadeMessage(const RemoteFade& fade);
 // {"type":"fader","index":2,"channel":19,"position":100}; own: the phone told is the one that

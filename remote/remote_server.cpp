@@ -708,11 +708,16 @@ void RemoteServer::Broadcast(const QString& message, const void* except) {
 // The phone that moved is told too, marked as its own: it learns where the console took its
 // move in the order of everything else the console did to that fader.
 void RemoteServer::FaderMoved(int fader_index, int channel, int position, const void* origin) {
-  Broadcast(QString::fromStdString(FaderMessage(fader_index, channel, position)), origin);
+  BroadcastMarkingOwn(FaderMessage(fader_index, channel, position),
+                      FaderMessage(fader_index, channel, position, /*own=*/true), origin);
+}
+
+void RemoteServer::BroadcastMarkingOwn(const std::string& message, const std::string& own_message,
+                                       const void* origin) {
+  Broadcast(QString::fromStdString(message), origin);
   for (const auto& phone : phones_) {
     if (phone.get() != origin || !phone->has_key || phone->gone) continue;
-    phone->socket->sendTextMessage(
-        QString::fromStdString(FaderMessage(fader_index, channel, position, /*own=*/true)));
+    phone->socket->sendTextMessage(QString::fromStdString(own_message));
     break;
   }
 }
@@ -739,12 +744,15 @@ void RemoteServer::LooksChanged() {
   });
 }
 
-// Every phone, the one that asked too: the output and the fade are whatever the console made of
-// all the surfaces' requests.
-void RemoteServer::OutputChanged() {
-  Broadcast(QString::fromStdString(OutputMessage({console_.Blackout(), console_.MasterPercent()})));
+// Every phone, the one that asked too, marked as its own: the phone whose slider is the master's
+// learns where the console took its request among the others'.
+void RemoteServer::OutputChanged(const void* origin) {
+  const RemoteOutput output{console_.Blackout(), console_.MasterPercent()};
+  BroadcastMarkingOwn(OutputMessage(output), OutputMessage(output, /*own=*/true), origin);
 }
 
+// Every phone, the one that asked too: the fade is whatever the console made of all the
+// surfaces' requests.
 void RemoteServer::FadeChanged() {
   Broadcast(QString::fromStdString(
       FadeMessage({console_.FadeTimeMs(), console_.Fading(), console_.FadeProgressPercent()})));

@@ -114,7 +114,7 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   void PageAvailabilityChanged() override;
   void PortStateChanged() override;
   void LooksChanged() override;
-  void OutputChanged() override;
+  void OutputChanged(const void* origin) override;
   void FadeChanged() override;
 
  signals:
@@ -157,6 +157,9 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   // state now would pair the new channels with the positions of the page before.
   void SendStateSoon();
   void Broadcast(const QString& message, const void* except = nullptr);
+  // message to every phone but origin, which is sent own_message.
+  void BroadcastMarkingOwn(const std::string& message, const std::string& own_message,
+                           const void* origin);
   void QueueDrain();
 
   qint64 Now() const;

@@ -63,11 +63,12 @@ std::vector<std::string> RemoteConsoleAdapter::LookNames() const {
 }
 
 // The book refuses a number it has no look for before it does anything; a store failing in the
-// recall is a recall made.
-bool RemoteConsoleAdapter::RecallLook(int number, const void* origin) {
+// recall is a recall made. The recall's moves are the look's, not any phone's thumb: they come
+// from the remote as a whole, so that every phone, the one that asked too, shows them.
+bool RemoteConsoleAdapter::RecallLook(int number, const void* /*origin*/) {
   if (!looks_) return false;
   bool recalled = true;
-  guarded_([&] { recalled = looks_->RecallLook(number, std::nullopt, origin); });
+  guarded_([&] { recalled = looks_->RecallLook(number, std::nullopt, this); });
   return recalled;
 }
 
@@ -126,8 +127,8 @@ void RemoteConsoleAdapter::LineStateChanged(LineState /*state*/) {
   if (observer_) observer_->PortStateChanged();
 }
 
-void RemoteConsoleAdapter::OutputChanged(const OutputState& /*output*/, const void* /*origin*/) {
-  if (observer_) observer_->OutputChanged();
+void RemoteConsoleAdapter::OutputChanged(const OutputState& /*output*/, const void* origin) {
+  if (observer_) observer_->OutputChanged(origin);
 }
 
 void RemoteConsoleAdapter::FadeProgress(double progress, bool running) {

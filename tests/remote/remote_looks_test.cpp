@@ -19,6 +19,7 @@
 
 #include "console/step_timer.h"
 #include "remote/access_key.h"
+#include "remote/remote_message.h"
 #include "remote/remote_server.h"
 #include "remote_fixture.h"
 #include "tests/support/test_names.h"
@@ -278,6 +279,22 @@ INSTANTIATE_TEST_SUITE_P(
         RequestRow{"master negative", kChannel5Up, {"master -1"}, {}, 1, 0, kFull, 0, ""},
         RequestRow{"stop with no fade", nullptr, {"stop"}, {}, 0, 0, kFull, 0, ""}),
     NameFromWhat());
+
+// A recall's moves are the look's: the phone that asked is told them as the others are, not as
+// moves of its own (which its page takes for its thumb's, and leaves).
+TEST_F(RemoteLooksTest, ThePhoneThatRecallsHearsTheLooksMovesAsEveryPhoneDoes) {
+  const auto phone = PhoneWithKey();
+  phone->Send("recall 1 0");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return std::find(phone->messages.begin(), phone->messages.end(), FaderMessage(2, 3, 0)) !=
+               phone->messages.end();
+      },
+      Phone::kWatchdogMs));
+  EXPECT_EQ(std::find(phone->messages.begin(), phone->messages.end(),
+                      FaderMessage(2, 3, 0, /*own=*/true)),
+            phone->messages.end());
+}
 
 // The list follows the book, whoever changes it: the PC, or a phone's clear-all that keeps the
 // picture before it.

@@ -133,6 +133,8 @@ TEST(RemoteMessageTest, TheLooksTheOutputAndTheFadeAreTheDocumentedJson) {
   EXPECT_NE(json.find("\"master\":100,\"longest_fade\":3600000}}"), std::string::npos) << json;
   EXPECT_EQ(LooksMessage({0, {}}), "{\"type\":\"looks\",\"list\":0,\"names\":[]}");
   EXPECT_EQ(OutputMessage({false, 100}), "{\"type\":\"output\",\"blackout\":false,\"master\":100}");
+  EXPECT_EQ(OutputMessage({true, 0}, /*own=*/true),
+            "{\"type\":\"output\",\"blackout\":true,\"master\":0,\"own\":true}");
   EXPECT_EQ(FadeMessage({0, false, 100}),
             "{\"type\":\"fade\",\"time\":0,\"running\":false,\"progress\":100}");
 }
