@@ -348,6 +348,7 @@
           layout = message.layout;
           buildPages();
           buildFaders();
+          fadeInput.max = String(layout.longest_fade / 1000);
         }
         if (!connected) {
           reason = null;
