@@ -280,6 +280,31 @@ INSTANTIATE_TEST_SUITE_P(
         RequestRow{"stop with no fade", nullptr, {"stop"}, {}, 0, 0, kFull, 0, ""}),
     NameFromWhat());
 
+// The longest list is larger than what a phone may leave unread: it goes whole all the same, to
+// a phone that connects and to every phone when it changes.
+TEST(RemoteLongListTest, AThousandLooksOfLongNamesReachThePhonesWhole) {
+  std::vector<Look> looks;
+  std::string name;
+  for (int i = 0; i < 28; ++i) name += "灯";
+  for (int i = 0; i < 1000; ++i) looks.push_back(LookOf(name + std::to_string(1000 + i)));
+  RemoteCore core(std::move(looks));
+  RemoteServer server(core.adapter);
+  const std::string key = MakeAccessKey();
+  ASSERT_FALSE(server.Start({false, 0}, key));
+  Phone phone(QStringLiteral("http://127.0.0.1:%1").arg(server.Port()));
+  ASSERT_TRUE(phone.Open(server.Port()));
+  phone.Send("key " + key);
+  ASSERT_TRUE(phone.WaitForMessages(1));
+  ASSERT_GT(phone.messages[0].size(), static_cast<std::size_t>(RemoteLimits{}.max_unsent_bytes));
+  EXPECT_EQ(Names(Json(phone.messages[0]).value(QLatin1String("looks")).toObject()).size(), 1000);
+
+  core.book.Remove(name + "1000");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !OfType(phone, "looks").empty() || phone.closed; },
+                              Phone::kWatchdogMs));
+  EXPECT_FALSE(phone.closed);
+  EXPECT_EQ(Names(OfType(phone, "looks").back()).size(), 999);
+}
+
 // A recall's moves are the look's: the phone that asked is told them as the others are, not as
 // moves of its own (which its page takes for its thumb's, and leaves).
 TEST_F(RemoteLooksTest, ThePhoneThatRecallsHearsTheLooksMovesAsEveryPhoneDoes) {
