@@ -6,9 +6,12 @@
 
 RemoteWindowHost RemoteWindowHostOf(TForm1& form) {
   return {
-      form, *form.IniFile, form.Console(),
+      form,
+      *form.IniFile,
+      form.Console(),
       [&form](const QString& line) { AppendLogLine(*form.Memo1, line); },
-      [](QWidget* owner, const std::function<void()>& operation) { RunHandler(owner, operation); }};
+      [](QWidget* owner, const std::function<void()>& operation) { RunHandler(owner, operation); },
+      form.Book()};
 }
 
 MidiSetupHost MidiSetupHostOf(TForm1& form) {

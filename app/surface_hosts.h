@@ -1,6 +1,7 @@
 #pragma once
 // What the main window hands the surfaces' windows (the remote's 远程控制, MIDI's MIDI设置):
-// itself as their parent, its settings file, its console core, its log and its error boundary.
+// itself as their parent, its settings file, its console core, its log and its error boundary;
+// the remote also its look book.
 // The surfaces see no more of the window than this.
 
 #include "midi/window/midi_setup.h"

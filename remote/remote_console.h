@@ -1,8 +1,12 @@
 #pragma once
 // What the remote needs from the console: the page shown with its sixteen faders, which pages
-// can be shown, whether the port is open, the operator's operations, and a word whenever any of
-// it changes. origin is the surface that asked (nullptr: the PC or the console itself), so that
-// a phone is not sent back the move it just made.
+// can be shown, whether the port is open, the looks, the fade, the blackout and the grand
+// master, the operator's operations, and a word whenever any of it changes. origin is the
+// surface that asked (nullptr: the PC or the console itself), so that a phone is not sent back
+// the move it just made.
+
+#include <string>
+#include <vector>
 
 class RemoteConsoleObserver {
  public:
@@ -12,6 +16,12 @@ class RemoteConsoleObserver {
   virtual void PageShown(int page) = 0;
   virtual void PageAvailabilityChanged() = 0;
   virtual void PortStateChanged() = 0;
+  // A look was added, changed, renamed or removed: LookNames() changed.
+  virtual void LooksChanged() {}
+  // The blackout or the master changed.
+  virtual void OutputChanged(const void* /*origin*/) {}
+  // The fade time changed, or the recall under way came on (FadeProgressPercent, Fading).
+  virtual void FadeChanged() {}
 };
 
 class RemoteConsole {
@@ -38,6 +48,25 @@ class RemoteConsole {
   // happens then).
   virtual bool ShowPage(int page, const void* origin) = 0;
   virtual void ClearAll(const void* origin) = 0;
+
+  // The looks by name (UTF-8), in the console's order: look n is LookNames()[n - 1].
+  virtual std::vector<std::string> LookNames() const = 0;
+  // Look number over the fade time; false (nothing done) when there is no such look.
+  virtual bool RecallLook(int number, const void* origin) = 0;
+  virtual int FadeTimeMs() const = 0;
+  virtual int LongestFadeMs() const = 0;
+  // False (nothing done) beyond LongestFadeMs.
+  virtual bool SetFadeTime(int milliseconds, const void* origin) = 0;
+  virtual bool Fading() const = 0;
+  // How far the recall under way (or the last one) has come, 0..100.
+  virtual int FadeProgressPercent() const = 0;
+  virtual void StopFade(const void* origin) = 0;
+  virtual bool Blackout() const = 0;
+  virtual void SetBlackout(bool on, const void* origin) = 0;
+  virtual int MasterPercent() const = 0;
+  virtual int FullMasterPercent() const = 0;
+  // False (nothing done) beyond FullMasterPercent.
+  virtual bool SetMaster(int percent, const void* origin) = 0;
 
   // One observer at a time; nullptr: none.
   virtual void SetObserver(RemoteConsoleObserver* observer) = 0;

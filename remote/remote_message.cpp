@@ -18,9 +18,16 @@ std::vector<std::string_view> SplitAtSpaces(std::string_view text) {
   return words;
 }
 
-// 1 to 3 decimal digits; nothing else (no sign, no blank).
-std::optional<int> SmallNumber(std::string_view word) {
-  if (word.empty() || word.size() > 3) return std::nullopt;
+// Digits enough for each number a request carries: a fader's 0..255, a look of the longest
+// list, a list number, an hour in milliseconds.
+constexpr std::size_t kSmallDigits = 3;
+constexpr std::size_t kLookDigits = 4;
+constexpr std::size_t kListDigits = 9;
+constexpr std::size_t kFadeDigits = 7;
+
+// 1 to max_digits decimal digits; nothing else (no sign, no blank).
+std::optional<int> Number(std::string_view word, std::size_t max_digits) {
+  if (word.empty() || word.size() > max_digits) return std::nullopt;
   int value = 0;
   const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
   if (error != std::errc() || end != word.data() + word.size() || word.front() == '-' ||
@@ -29,6 +36,8 @@ std::optional<int> SmallNumber(std::string_view word) {
   }
   return value;
 }
+
+std::optional<int> SmallNumber(std::string_view word) { return Number(word, kSmallDigits); }
 
 bool IsLowerHex(std::string_view word) {
   for (const char c : word) {
@@ -40,10 +49,28 @@ bool IsLowerHex(std::string_view word) {
 RemoteRequest ParseWords(const std::vector<std::string_view>& words) {
   const std::string_view name = words[0];
   const std::size_t arguments = words.size() - 1;
-  if (name == "ping" || name == "clear") {
+  if (name == "ping" || name == "clear" || name == "stop") {
     if (arguments != 0) return RemoteRefusal::kMalformed;
     if (name == "ping") return PingRequest{};
+    if (name == "stop") return StopRequest{};
     return ClearRequest{};
+  }
+  if (name == "recall") {
+    if (arguments != 2) return RemoteRefusal::kMalformed;
+    const std::optional<int> look = Number(words[1], kLookDigits);
+    const std::optional<int> list = Number(words[2], kListDigits);
+    if (!look || !list) return RemoteRefusal::kMalformed;
+    if (*look < 1) return RemoteRefusal::kOutOfRange;
+    return RecallRequest{*look, *list};
+  }
+  if (name == "fade" || name == "master" || name == "blackout") {
+    if (arguments != 1) return RemoteRefusal::kMalformed;
+    const std::optional<int> value = Number(words[1], name == "fade" ? kFadeDigits : kSmallDigits);
+    if (!value) return RemoteRefusal::kMalformed;
+    if (name == "fade") return FadeTimeRequest{*value};
+    if (name == "master") return MasterRequest{*value};
+    if (*value > 1) return RemoteRefusal::kOutOfRange;
+    return BlackoutRequest{*value == 1};
   }
   if (name == "key") {
     if (arguments != 1 || words[1].size() != remote_message::kKeyLength || !IsLowerHex(words[1])) {
@@ -78,6 +105,50 @@ RemoteRequest ParseRemoteMessage(std::string_view text) {
   return ParseWords(SplitAtSpaces(text));
 }
 
+namespace {
+
+// A JSON string of UTF-8 text: quotes, backslashes and control characters escaped.
+std::string JsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string json = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (byte < 0x20) {
+      json += "\\u00";
+      json += kHex[byte >> 4];
+      json += kHex[byte & 0xF];
+    } else {
+      json += c;
+    }
+  }
+  return json + '"';
+}
+
+std::string LooksFields(const RemoteLooks& looks) {
+  std::string json = "\"list\":" + std::to_string(looks.list) + ",\"names\":[";
+  for (std::size_t i = 0; i < looks.names.size(); ++i) {
+    if (i > 0) json += ',';
+    json += JsonString(looks.names[i]);
+  }
+  return json + ']';
+}
+
+std::string OutputFields(const RemoteOutput& output) {
+  return std::string("\"blackout\":") + (output.blackout ? "true" : "false") +
+         ",\"master\":" + std::to_string(output.master_percent);
+}
+
+std::string FadeFields(const RemoteFade& fade) {
+  return "\"time\":" + std::to_string(fade.time_ms) +
+         ",\"running\":" + (fade.running ? "true" : "false") +
+         ",\"progress\":" + std::to_string(fade.progress_percent);
+}
+
+}  // namespace
+
 std::string StateMessage(const RemoteState& state) {
   std::string json = "{\"type\":\"state\",\"page\":" + std::to_string(state.page) +
                      ",\"port\":" + (state.port_open ? "true" : "false") + ",\"pages\":[";
@@ -91,13 +162,30 @@ std::string StateMessage(const RemoteState& state) {
     json += '[' + std::to_string(state.faders[i].channel) + ',' +
             std::to_string(state.faders[i].position) + ']';
   }
+  json +=
+      "],\"output\":{" + OutputFields(state.output) + "},\"fade\":{" + FadeFields(state.fade) + '}';
+  if (state.looks) json += ",\"looks\":{" + LooksFields(*state.looks) + '}';
   // The strip as the console defines it: the page builds itself from this, knowing none of it.
-  json += "],\"layout\":{\"faders\":" + std::to_string(channel_layout::kFadersPerPage) +
+  json += ",\"layout\":{\"faders\":" + std::to_string(channel_layout::kFadersPerPage) +
           ",\"pages\":" + std::to_string(channel_layout::kPages) +
           ",\"channels\":" + std::to_string(channel_layout::kChannels) +
           ",\"top\":" + std::to_string(channel_layout::kTopPosition) +
-          ",\"rest\":" + std::to_string(channel_layout::kRestPosition) + "}}";
+          ",\"rest\":" + std::to_string(channel_layout::kRestPosition) +
+          ",\"master\":" + std::to_string(state.range.full_master_percent) +
+          ",\"longest_fade\":" + std::to_string(state.range.longest_fade_ms) + "}}";
   return json;
+}
+
+std::string LooksMessage(const RemoteLooks& looks) {
+  return "{\"type\":\"looks\"," + LooksFields(looks) + '}';
+}
+
+std::string OutputMessage(const RemoteOutput& output, bool own) {
+  return "{\"type\":\"output\"," + OutputFields(output) + (own ? ",\"own\":true}" : "}");
+}
+
+std::string FadeMessage(const RemoteFade& fade) {
+  return "{\"type\":\"fade\"," + FadeFields(fade) + '}';
 }
 
 std::string FaderMessage(int fader_index, int channel, int position, bool own) {

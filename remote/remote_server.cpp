@@ -30,6 +30,8 @@ constexpr int kClockMs = 250;
 constexpr qsizetype kMaxUserAgent = 256;
 constexpr int kListenBacklog = 1024;
 constexpr char kSocketPath[] = "/socket";
+// Far beyond any show; the list number starts over there.
+constexpr int kLooksListWrap = 1000000000;
 
 // The embedded files, the only things served.
 struct PageFile {
@@ -533,7 +535,7 @@ void RemoteServer::Receive(Phone* phone, const QString& text) {
       return;
     }
     phone->has_key = true;
-    SendState(phone);
+    SendState(phone, /*with_looks=*/true);
     emit PhoneConnected(phone->address);
     return;
   }
@@ -546,6 +548,27 @@ void RemoteServer::Receive(Phone* phone, const QString& text) {
     }
   } else if (std::holds_alternative<ClearRequest>(request)) {
     console_.ClearAll(phone);
+  } else if (const auto* recall = std::get_if<RecallRequest>(&request)) {
+    // A list the phone had before a change (a look added, removed, renamed) may number another
+    // look now: the phone gets the list again and recalls nothing.
+    if (recall->list != looks_list_ || !console_.RecallLook(recall->look, phone)) {
+      Refuse(phone);
+      if (!phone->gone) SendState(phone, /*with_looks=*/true);
+    }
+  } else if (const auto* fade = std::get_if<FadeTimeRequest>(&request)) {
+    if (!console_.SetFadeTime(fade->milliseconds, phone)) {
+      Refuse(phone);
+      if (!phone->gone) SendState(phone);
+    }
+  } else if (std::holds_alternative<StopRequest>(request)) {
+    console_.StopFade(phone);
+  } else if (const auto* blackout = std::get_if<BlackoutRequest>(&request)) {
+    console_.SetBlackout(blackout->on, phone);
+  } else if (const auto* master = std::get_if<MasterRequest>(&request)) {
+    if (!console_.SetMaster(master->percent, phone)) {
+      Refuse(phone);
+      if (!phone->gone) SendState(phone);
+    }
   } else if (std::holds_alternative<PingRequest>(request)) {
     // last_message_at is all it is for
   } else {
@@ -646,7 +669,7 @@ void RemoteServer::CheckTimes() {
   }
 }
 
-void RemoteServer::SendState(Phone* phone) {
+void RemoteServer::SendState(Phone* phone, bool with_looks) {
   RemoteState state;
   state.page = console_.CurrentPage();
   state.port_open = console_.IsPortOpen();
@@ -655,7 +678,22 @@ void RemoteServer::SendState(Phone* phone) {
   for (int i = 0; i < channel_layout::kFadersPerPage; ++i) {
     state.faders[i] = {console_.ChannelOf(i), console_.Position(i)};
   }
-  phone->socket->sendTextMessage(QString::fromStdString(StateMessage(state)));
+  state.output = {console_.Blackout(), console_.MasterPercent()};
+  state.fade = {console_.FadeTimeMs(), console_.Fading(), console_.FadeProgressPercent()};
+  state.range = {console_.FullMasterPercent(), console_.LongestFadeMs()};
+  if (!with_looks) {
+    phone->socket->sendTextMessage(QString::fromStdString(StateMessage(state)));
+    return;
+  }
+  state.looks = RemoteLooks{looks_list_, console_.LookNames()};
+  SendWithLooks(phone, StateMessage(state));
+}
+
+void RemoteServer::SendWithLooks(Phone* phone, const std::string& message) {
+  if (phone->connection) {
+    phone->connection->AllowUnsent(limits_.max_unsent_bytes + static_cast<qint64>(message.size()));
+  }
+  phone->socket->sendTextMessage(QString::fromStdString(message));
 }
 
 // Only queued for writing: the event loop writes it out. A write that fails there reports the
@@ -670,11 +708,16 @@ void RemoteServer::Broadcast(const QString& message, const void* except) {
 // The phone that moved is told too, marked as its own: it learns where the console took its
 // move in the order of everything else the console did to that fader.
 void RemoteServer::FaderMoved(int fader_index, int channel, int position, const void* origin) {
-  Broadcast(QString::fromStdString(FaderMessage(fader_index, channel, position)), origin);
+  BroadcastMarkingOwn(FaderMessage(fader_index, channel, position),
+                      FaderMessage(fader_index, channel, position, /*own=*/true), origin);
+}
+
+void RemoteServer::BroadcastMarkingOwn(const std::string& message, const std::string& own_message,
+                                       const void* origin) {
+  Broadcast(QString::fromStdString(message), origin);
   for (const auto& phone : phones_) {
     if (phone.get() != origin || !phone->has_key || phone->gone) continue;
-    phone->socket->sendTextMessage(
-        QString::fromStdString(FaderMessage(fader_index, channel, position, /*own=*/true)));
+    phone->socket->sendTextMessage(QString::fromStdString(own_message));
     break;
   }
 }
@@ -688,5 +731,31 @@ void RemoteServer::SendStateSoon() {
 }
 
 void RemoteServer::PageShown(int /*page*/) { SendStateSoon(); }
+
+// Numbered at once, so that a recall of the list before is refused from now on; sent once the
+// console is done, in one message however many changes it made meanwhile.
+void RemoteServer::LooksChanged() {
+  looks_list_ = (looks_list_ + 1) % kLooksListWrap;
+  PostOnce(this, looks_owed_, [this] {
+    const std::string message = LooksMessage({looks_list_, console_.LookNames()});
+    for (const auto& phone : phones_) {
+      if (phone->has_key && !phone->gone) SendWithLooks(phone.get(), message);
+    }
+  });
+}
+
+// Every phone, the one that asked too, marked as its own: the phone whose slider is the master's
+// learns where the console took its request among the others'.
+void RemoteServer::OutputChanged(const void* origin) {
+  const RemoteOutput output{console_.Blackout(), console_.MasterPercent()};
+  BroadcastMarkingOwn(OutputMessage(output), OutputMessage(output, /*own=*/true), origin);
+}
+
+// Every phone, the one that asked too: the fade is whatever the console made of all the
+// surfaces' requests.
+void RemoteServer::FadeChanged() {
+  Broadcast(QString::fromStdString(
+      FadeMessage({console_.FadeTimeMs(), console_.Fading(), console_.FadeProgressPercent()})));
+}
 void RemoteServer::PageAvailabilityChanged() { SendStateSoon(); }
 void RemoteServer::PortStateChanged() { SendStateSoon(); }

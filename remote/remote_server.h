@@ -113,6 +113,9 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   void PageShown(int page) override;
   void PageAvailabilityChanged() override;
   void PortStateChanged() override;
+  void LooksChanged() override;
+  void OutputChanged(const void* origin) override;
+  void FadeChanged() override;
 
  signals:
   void PhoneConnected(const QString& address);
@@ -144,11 +147,19 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   void Remove(Phone* phone);
   void EndClosing(Closing* closing);
   void CheckTimes();
-  void SendState(Phone* phone);
+  // with_looks: the state carries the looks (the first one, and one that answers a recall the
+  // list no longer had).
+  void SendState(Phone* phone, bool with_looks = false);
+  // A message holding the looks: the phone may leave it unread on top of what any phone may,
+  // since the longest list is far above that bound.
+  void SendWithLooks(Phone* phone, const std::string& message);
   // Once the console is whole again: told of a page while it loads the page's positions, a
   // state now would pair the new channels with the positions of the page before.
   void SendStateSoon();
   void Broadcast(const QString& message, const void* except = nullptr);
+  // message to every phone but origin, which is sent own_message.
+  void BroadcastMarkingOwn(const std::string& message, const std::string& own_message,
+                           const void* origin);
   void QueueDrain();
 
   qint64 Now() const;
@@ -172,5 +183,9 @@ class RemoteServer final : public QObject, public RemoteConsoleObserver {
   QTimer clock_;
   int refused_ = 0;
   bool state_owed_ = false;
+  bool looks_owed_ = false;
+  // Counts the changes of the looks: a phone recalls a look by its number in the list it was
+  // sent, and a number of a list changed since is refused.
+  int looks_list_ = 0;
   QString shown_host_;
 };

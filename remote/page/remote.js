@@ -1,5 +1,6 @@
 'use strict';
-// The remote page: the sixteen faders of the page the console shows, live both ways.
+// The remote page: the sixteen faders of the page the console shows, the looks, the fade time,
+// blackout and the grand master, live both ways.
 (function () {
   // The strip (faders per page, pages, the travel of a fader) as the console's first state
   // message gives it: the page knows none of it of its own.
@@ -21,6 +22,22 @@
   const port = document.getElementById('port');
   const clearButton = document.getElementById('clear');
   const confirmClear = document.getElementById('confirm-clear');
+  const blackoutButton = document.getElementById('blackout');
+  const masterLevel = document.getElementById('master-level');
+  const fadeInput = document.getElementById('fade-time');
+  const stopButton = document.getElementById('stop');
+  const fadeProgress = document.getElementById('fade-progress');
+  const looksNav = document.getElementById('looks');
+  // The master's slider: like a fader, it moves only from its thumb.
+  const master = {
+    root: document.getElementById('master'), value: null, drag: null, lastSent: null,
+  };
+  master.fill = master.root.querySelector('.fill');
+  master.thumb = master.root.querySelector('.thumb');
+  // As the console last told them.
+  let blackout = false, fadeTime = 0, fadeRunning = false;
+  // A fade time sent whose answer has not come: the box keeps what was typed.
+  let fadeSent = false;
 
   function setStatus(text) { status.textContent = text; }
   function send(text) { if (connected && socket && socket.readyState === WebSocket.OPEN) socket.send(text); }
@@ -104,6 +121,105 @@
     send('move ' + drag.channel + ' ' + position);
   }
 
+  // The output: the blackout's state, whoever set it, and the master, which a drag on this page
+  // decides while it lasts (as a fader's does).
+  function showBlackout(on) {
+    blackout = on;
+    blackoutButton.setAttribute('aria-pressed', String(on));
+    document.body.dataset.blackout = String(on);
+  }
+  function showMaster(value) {
+    master.value = value;
+    const percent = (value / layout.master) * 100;
+    master.thumb.style.left = percent + '%';
+    master.fill.style.width = percent + '%';
+    masterLevel.textContent = value + '%';
+    master.root.dataset.value = String(value);
+  }
+  function reportOutput(output, own) {
+    showBlackout(Boolean(output.blackout));
+    if (master.drag) {
+      master.drag.reported = own ? null : output.master;
+    } else if (!own || output.master === master.lastSent) {
+      showMaster(output.master);
+    }
+  }
+  function endMasterDrag() {
+    const drag = master.drag;
+    if (!drag) return;
+    master.drag = null;
+    master.root.dataset.dragging = 'false';
+    if (master.root.hasPointerCapture(drag.pointer)) master.root.releasePointerCapture(drag.pointer);
+    if (drag.reported !== null) showMaster(drag.reported);
+  }
+  function pressMaster(event) {
+    if (!connected || master.drag || master.value === null) return;
+    const box = master.root.getBoundingClientRect();
+    const offset = event.clientX - (box.left + (master.value / layout.master) * box.width);
+    if (Math.abs(offset) > master.thumb.offsetWidth / 2 + GRAB_MARGIN) return;
+    master.drag = { pointer: event.pointerId, offset, reported: null };
+    master.root.dataset.dragging = 'true';
+    master.root.setPointerCapture(event.pointerId);
+  }
+  function dragMaster(event) {
+    const drag = master.drag;
+    if (!drag || event.pointerId !== drag.pointer) return;
+    const box = master.root.getBoundingClientRect();
+    const fraction = Math.min(1, Math.max(0, (event.clientX - drag.offset - box.left) / box.width));
+    const value = Math.round(fraction * layout.master);
+    if (value === master.value) return;
+    showMaster(value);
+    master.lastSent = value;
+    send('master ' + value);
+  }
+
+  // The fade time the console holds (shown unless it is being typed) and the recall under way.
+  function showFade(fade) {
+    fadeTime = fade.time;
+    fadeRunning = Boolean(fade.running);
+    fadeSent = false;
+    if (document.activeElement !== fadeInput) fadeInput.value = String(fadeTime / 1000);
+    stopButton.disabled = !connected || !fadeRunning;
+    fadeProgress.hidden = !fadeRunning;
+    fadeProgress.value = fade.progress;
+    document.body.dataset.fading = String(fadeRunning);
+  }
+  function typedFade() {
+    const text = fadeInput.value.trim();
+    const milliseconds = Math.round(Number(text) * 1000);
+    if (text === '' || !Number.isFinite(milliseconds) || milliseconds < 0 ||
+        milliseconds > layout.longest_fade) {
+      fadeInput.value = String(fadeTime / 1000);
+      return;
+    }
+    fadeInput.value = String(milliseconds / 1000);
+    if (milliseconds === fadeTime) return;
+    fadeSent = true;
+    send('fade ' + milliseconds);
+  }
+
+  // One button per look, in the console's order; a button recalls its look by its number in the
+  // list it was made from, which the console refuses once the list has changed.
+  function showLooks(looks) {
+    looksNav.textContent = '';
+    if (looks.names.length === 0) {
+      const none = document.createElement('span');
+      none.className = 'caption';
+      none.textContent = '没有场景';
+      looksNav.appendChild(none);
+    }
+    looks.names.forEach((name, i) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.id = 'look' + (i + 1);
+      button.textContent = name;
+      button.disabled = !connected;
+      button.addEventListener('click', () => send('recall ' + (i + 1) + ' ' + looks.list));
+      looksNav.appendChild(button);
+    });
+    looksNav.dataset.list = String(looks.list);
+  }
+
   function channelRange(page) {
     return '通道' + (layout.faders * page + 1) + '-' + (layout.faders * page + layout.faders);
   }
@@ -157,10 +273,15 @@
     connected = value;
     document.body.dataset.connected = String(value);
     pageButtons.forEach((button) => { button.disabled = !value; });
+    looksNav.querySelectorAll('button').forEach((button) => { button.disabled = !value; });
     clearButton.disabled = !value;
+    blackoutButton.disabled = !value;
+    fadeInput.disabled = !value;
+    stopButton.disabled = !value || !fadeRunning;
     if (!value) {
       confirmClear.hidden = true;
       faders.forEach(endDrag);
+      endMasterDrag();
       showPort(null);
     }
   }
@@ -175,6 +296,9 @@
     });
     state.faders.forEach(([channel, position], i) => reportPosition(faders[i], channel, position, false));
     document.body.dataset.page = String(currentPage);
+    reportOutput(state.output, false);
+    showFade(state.fade);
+    if (state.looks) showLooks(state.looks);
   }
 
   // retry: whether trying again can help (a wrong key stays wrong until the code is scanned).
@@ -224,6 +348,7 @@
           layout = message.layout;
           buildPages();
           buildFaders();
+          fadeInput.max = String(layout.longest_fade / 1000);
         }
         if (!connected) {
           reason = null;
@@ -234,6 +359,14 @@
         showState(message);
       } else if (message.type === 'fader' && connected && message.index >= 0 && message.index < faders.length) {
         reportPosition(faders[message.index], message.channel, message.position, message.own === true);
+      } else if (!connected) {
+        // Everything else follows a state.
+      } else if (message.type === 'looks') {
+        showLooks(message);
+      } else if (message.type === 'output') {
+        reportOutput(message, message.own === true);
+      } else if (message.type === 'fade') {
+        showFade(message);
       }
     };
     current.onclose = (event) => {
@@ -259,6 +392,21 @@
     confirmClear.hidden = true;
     send('clear');
   });
+
+  blackoutButton.addEventListener('click', () => send('blackout ' + (blackout ? '0' : '1')));
+  stopButton.addEventListener('click', () => send('stop'));
+  fadeInput.addEventListener('change', typedFade);
+  fadeInput.addEventListener('blur', () => {
+    if (!fadeSent) fadeInput.value = String(fadeTime / 1000);
+  });
+  master.root.addEventListener('pointerdown', pressMaster);
+  master.root.addEventListener('pointermove', dragMaster);
+  const releaseMaster = (event) => {
+    if (master.drag && event.pointerId === master.drag.pointer) endMasterDrag();
+  };
+  master.root.addEventListener('pointerup', releaseMaster);
+  master.root.addEventListener('pointercancel', releaseMaster);
+  master.root.addEventListener('lostpointercapture', releaseMaster);
 
   setConnected(false);
   connect();

@@ -57,11 +57,12 @@ RemoteWindow::RemoteWindow(RemoteWindowHost host, bool on_for_this_run,
       network_addresses_(network_addresses ? std::move(network_addresses)
                                            : &RemoteServer::LocalNetworkAddresses),
       shown_address_(ReadRemoteShownAddress(host_.settings_file)),
-      adapter_(
-          std::make_unique<RemoteConsoleAdapter>(host_.console,
-                                                 [this](const std::function<void()>& operation) {
-                                                   host_.guarded(&host_.main_window, operation);
-                                                 })),
+      adapter_(std::make_unique<RemoteConsoleAdapter>(
+          host_.console,
+          [this](const std::function<void()>& operation) {
+            host_.guarded(&host_.main_window, operation);
+          },
+          host_.looks)),
       server_(std::make_unique<RemoteServer>(*adapter_)) {
   setObjectName(QStringLiteral("RemoteForm"));
   setWindowTitle(QStringLiteral("远程控制"));

@@ -14,6 +14,7 @@
 
 class ChannelConsole;
 class IniFile;
+class LookBook;
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +28,8 @@ class RemoteConsoleAdapter;
 class RemoteServer;
 
 // What the window is handed by the program: the main window it belongs to, the settings file,
-// the console core the phones drive, the activity log and the error boundary.
+// the console core the phones drive, the activity log, the error boundary and the console's
+// look book.
 struct RemoteWindowHost {
   QWidget& main_window;
   IniFile& settings_file;
@@ -35,6 +37,8 @@ struct RemoteWindowHost {
   std::function<void(const QString& line)> log;
   // Runs operation; a failure ends it with the error box over owner.
   std::function<void(QWidget* owner, const std::function<void()>& operation)> guarded;
+  // nullptr: none (a start-up that failed before the looks were read); the phones get no looks.
+  LookBook* looks = nullptr;
 };
 
 class RemoteWindow final : public QWidget {

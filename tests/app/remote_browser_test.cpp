@@ -3,6 +3,8 @@
 // wrong keys, foreign pages and a ninth phone are refused, and nothing but the console's own
 // address is ever asked for. A finger moves a level only from the thumb, a held fader ends as
 // the console has it, and a page that is not connected shows it, says why and acts on nothing.
+// The page recalls the console's looks over the fade time it sets, and shows and sets the
+// blackout and the master as the PC does.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,9 +12,15 @@
 #include <QHttpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTest>
 #include <QWebSocket>
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +29,12 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "app/surface_hosts.h"
+#include "console/look_book.h"
+#include "console/output_stage.h"
 #include "remote/access_key_file.h"
 #include "remote/remote_server.h"
 #include "remote/window/remote_window.h"
+#include "settings/looks_format.h"
 #include "tests/app/console_fixture.h"
 #include "tests/app/devtools_client.h"
 #include "tests/app/free_port.h"
@@ -452,5 +463,138 @@ INSTANTIATE_TEST_SUITE_P(
         UnconnectedRow{"remote turned off", Unreachable::kRemoteOff, 4002, "远程控制已关闭", true},
         UnconnectedRow{"console gone", Unreachable::kConsoleGone, 1001, "控制台已退出", true}),
     NameFromWhat());
+
+// The page with the looks Looks.ini holds when the console starts.
+class RemoteLooksBrowserTest : public RemoteBrowserTest {
+ protected:
+  void SetUp() override {
+    LookPositions positions{};
+    positions.fill(255);
+    positions[3 - 1] = 0;
+    positions[20 - 1] = 100;
+    // UTF-8 names: the file says so with its byte-order mark.
+    std::ofstream(config_path_.parent_path() / "Looks.ini", std::ios::binary)
+        << "\xEF\xBB\xBF[Looks]\r\n场景1=" << LookValueOf(positions) << "\r\n";
+    RemoteBrowserTest::SetUp();
+  }
+  // Every frame the window logged as sent, once the output stage's job is over.
+  std::vector<ArrivedFrame> AwaitJobFrames() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form_->Console().OutputPending(); }, kWatchdogMs));
+    const QString sent = SentLine({});
+    const QStringList lines = LogLines();
+    const auto count = std::count_if(lines.begin(), lines.end(),
+                                     [&](const QString& line) { return line.startsWith(sent); });
+    return AwaitFrames(static_cast<std::size_t>(count));
+  }
+  // The level the box got last for channel; -1: none.
+  static int LastLevel(const std::vector<ArrivedFrame>& frames, int channel) {
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+      const Bytes& raw = frame->raw;
+      if (raw.size() == 8 && raw[3] == 0x0A && raw[4] * 256 + raw[5] == channel) return raw[6];
+    }
+    return -1;
+  }
+  // The PC's key, as the operator presses it on the main window.
+  void Press(const QKeySequence& keys) {
+    for (QShortcut* shortcut : form_->findChildren<QShortcut*>()) {
+      if (shortcut->key() == keys && shortcut->parent() == form_.get()) {
+        emit shortcut->activated();
+        return;
+      }
+    }
+    ADD_FAILURE() << "no shortcut " << keys.toString().toStdString();
+  }
+  // A finger on the master's thumb, dragged to fraction of the slider's width.
+  void DragMaster(DevToolsPage& page, double fraction) {
+    page.Call(QStringLiteral("Page.bringToFront"));
+    const QJsonObject box =
+        QJsonDocument::fromJson(
+            page.Evaluate(QStringLiteral(
+                              "(() => { const r = document.getElementById('master')"
+                              ".getBoundingClientRect(); const t = document.querySelector("
+                              "'#master .thumb').getBoundingClientRect(); return {x: r.x, w: "
+                              "r.width, y: r.y + r.height / 2, thumb: t.x + t.width / 2}; })()"))
+                .toUtf8())
+            .object();
+    const double y = box.value(QLatin1String("y")).toDouble();
+    const double from = box.value(QLatin1String("thumb")).toDouble();
+    const double to = box.value(QLatin1String("x")).toDouble() +
+                      box.value(QLatin1String("w")).toDouble() * fraction;
+    const auto mouse = [&](const char* type, double x) {
+      page.Call(QStringLiteral("Input.dispatchMouseEvent"),
+                {{QStringLiteral("type"), QString::fromLatin1(type)},
+                 {QStringLiteral("x"), x},
+                 {QStringLiteral("y"), y},
+                 {QStringLiteral("button"), QStringLiteral("left")},
+                 {QStringLiteral("buttons"), 1},
+                 {QStringLiteral("clickCount"), 1}});
+    };
+    mouse("mousePressed", from);
+    for (int step = 1; step <= 10; ++step) mouse("mouseMoved", from + (to - from) * step / 10);
+    mouse("mouseReleased", to);
+  }
+};
+
+TEST_F(RemoteLooksBrowserTest, ThePageRecallsALookOverItsFadeTimeAndShowsTheBlackoutOfThePc) {
+  const auto page = ConnectedPage();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->Evaluate(QStringLiteral("document.getElementById('look1').textContent")),
+            QStringLiteral("\"场景1\""));
+
+  // The fade time typed on the phone is the book's, the one the PC's looks take too.
+  page->Evaluate(
+      QStringLiteral("(() => { const input = document.getElementById('fade-time');"
+                     " input.value = '0.3'; input.dispatchEvent(new Event('change'));"
+                     " })()"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form_->Book()->FadeTime() == std::chrono::milliseconds(300); }, kWatchdogMs));
+
+  page->Evaluate(QStringLiteral("document.getElementById('look1').click()"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form_->Faders[2]->Position() == 0; }, kWatchdogMs));
+  std::vector<ArrivedFrame> frames = AwaitJobFrames();
+  EXPECT_EQ(LastLevel(frames, 3), 255);
+  EXPECT_EQ(LastLevel(frames, 20), 155);
+  EXPECT_EQ(StoredChannel(3), 0);
+  EXPECT_EQ(StoredChannel(20), 100);
+  EXPECT_TRUE(page->WaitFor(FaderData(2, "position"), Quoted(0)));
+
+  // Blackout from the PC's key: one clear, and the page shows it.
+  const std::size_t before_blackout = frames.size();
+  Press(QKeySequence(Qt::CTRL | Qt::Key_B));
+  frames = AwaitFrames(before_blackout + 1);
+  EXPECT_EQ(frames.back().raw, (Bytes{0xAC, 0x25, 0x26, 0x0C, 0x0D}));
+  EXPECT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.blackout"), "\"true\""));
+  EXPECT_EQ(page->Evaluate(
+                QStringLiteral("document.getElementById('blackout').getAttribute('aria-pressed')")),
+            "\"true\"");
+
+  // The page's toggle releases it: the lit channels go back on the box.
+  page->Evaluate(QStringLiteral("document.getElementById('blackout').click()"));
+  EXPECT_TRUE(page->WaitFor(QStringLiteral("document.body.dataset.blackout"), "\"false\""));
+  EXPECT_FALSE(form_->Console().Output().blackout);
+  frames = AwaitJobFrames();
+  EXPECT_EQ(frames.size(), before_blackout + 3);
+  EXPECT_EQ(LastLevel(frames, 3), 255);
+  EXPECT_EQ(LastLevel(frames, 20), 155);
+
+  // The master from the page's slider: the box gets each level times it.
+  DragMaster(*page, 0.5);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return QString::number(form_->Console().Output().master_percent) ==
+               page->Evaluate(QStringLiteral("document.getElementById('master').dataset.value"))
+                   .remove('"');
+      },
+      kWatchdogMs));
+  const int master = form_->Console().Output().master_percent;
+  EXPECT_GT(master, 30);
+  EXPECT_LT(master, 70);
+  frames = AwaitJobFrames();
+  EXPECT_EQ(LastLevel(frames, 3), MasteredLevel(255, master));
+  EXPECT_EQ(LastLevel(frames, 20), MasteredLevel(155, master));
+  EXPECT_EQ(StoredChannel(3), 0) << "the positions keep their values";
+  EXPECT_TRUE(NothingMoreSent());
+  ExpectOnlyOwnAddress(*page);
+}
 
 }  // namespace

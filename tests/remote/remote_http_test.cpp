@@ -45,11 +45,11 @@ class RemoteHttpTest : public ::testing::Test {
   }
 
   std::string key_ = MakeAccessKey();
-  RecordingConsole console_;
+  RemoteCore core_;
   FakeRemoteClock clock_;
   RemoteLimits limits_;
   std::unique_ptr<RemoteServer> server_ =
-      std::make_unique<RemoteServer>(console_, limits_, &clock_);
+      std::make_unique<RemoteServer>(core_.adapter, limits_, &clock_);
 };
 
 struct AnswerRow {
@@ -223,11 +223,11 @@ TEST_F(RemoteHttpTest, IdleConnectionsOfOnePeerLeaveRoomForAPhone) {
 }
 
 TEST(RemoteHttpLimitsTest, ConnectionsAreCappedInTotal) {
-  RecordingConsole console;
+  RemoteCore core;
   RemoteLimits limits;
   limits.max_connections = 5;
   limits.max_connections_per_peer = 3;
-  RemoteServer server(console, limits);
+  RemoteServer server(core.adapter, limits);
   ASSERT_FALSE(server.Start({false, 0}, MakeAccessKey()));
   std::vector<std::unique_ptr<RawClient>> clients;
   for (const char* peer : {"127.0.0.3", "127.0.0.3", "127.0.0.4", "127.0.0.4", "127.0.0.5"}) {

@@ -1,6 +1,6 @@
-// Peers on sockets of the test's own against the server over loopback: phones that leave while
-// the console tells them of moves, silent sockets that would take the phones' places, floods
-// of messages and pings, and a phone that reads nothing.
+// Peers on sockets of the test's own against the server over loopback on the console core:
+// phones that leave while the console tells them of moves, silent sockets that would take the
+// phones' places, floods of messages and pings, and a phone that reads nothing.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -33,8 +33,8 @@ class RemotePeerTest : public ::testing::Test {
   }
 
   std::string key_ = MakeAccessKey();
-  RecordingConsole console_;
-  std::unique_ptr<RemoteServer> server_ = std::make_unique<RemoteServer>(console_);
+  RemoteCore core_;
+  std::unique_ptr<RemoteServer> server_ = std::make_unique<RemoteServer>(core_.adapter);
 };
 
 // A phone leaves while the console tells every phone of moves: the server sees it gone only
@@ -58,8 +58,8 @@ TEST_P(RemotePhoneLeavingTest, TheOthersGetEveryMoveAndTheConsoleGoesOn) {
   QObject::connect(server_.get(), &RemoteServer::PhoneLeft, [&] { ++left; });
 
   phones[GetParam().leaving]->Leave(GetParam().how);
-  // The moves of a drain, before the event loop has run again.
-  for (int i = 0; i < kMoves; ++i) console_.observer->FaderMoved(i % 16, i % 16 + 1, i, nullptr);
+  // Moves of the PC, one after the other, before the event loop has run again.
+  for (int i = 0; i < kMoves; ++i) core_.rig.console.MoveFader(i % 16, i);
 
   for (int i = 0; i < GetParam().phones; ++i) {
     if (i == GetParam().leaving) continue;
@@ -71,7 +71,7 @@ TEST_P(RemotePhoneLeavingTest, TheOthersGetEveryMoveAndTheConsoleGoesOn) {
   EXPECT_EQ(server_->Phones().size(), GetParam().phones - 1);
   // The server still serves: one more phone gets in and hears the next move.
   const auto late = RawPhoneWithKey();
-  console_.observer->FaderMoved(0, 1, 9, nullptr);
+  core_.rig.console.MoveFader(0, 9);
   EXPECT_TRUE(late->WaitFor([&] { return late->Texts().size() >= 2; }));
 }
 
@@ -120,9 +120,9 @@ class RemoteRateTest : public ::testing::TestWithParam<RateRow> {};
 
 TEST_P(RemoteRateTest, CountsWhatArrivesAndWhatItMakesTheServerAnswer) {
   const RateRow& row = GetParam();
-  RecordingConsole console;
+  RemoteCore core;
   FakeRemoteClock clock;
-  RemoteServer server(console, RemoteLimits{}, &clock);
+  RemoteServer server(core.adapter, RemoteLimits{}, &clock);
   const std::string key = MakeAccessKey();
   ASSERT_FALSE(server.Start({false, 0}, key));
   RawClient phone(server.Port());
@@ -154,7 +154,7 @@ TEST_P(RemoteRateTest, CountsWhatArrivesAndWhatItMakesTheServerAnswer) {
     phone.SendText("page 2");
     ASSERT_TRUE(phone.WaitFor([&] { return phone.Texts().size() >= 3 || phone.ServerClosed(); }));
     EXPECT_FALSE(phone.ServerClosed());
-    EXPECT_EQ(console.page, 2);
+    EXPECT_EQ(core.rig.console.CurrentPage(), 2);
   } else {
     ASSERT_TRUE(phone.WaitForServerClose(row.reads));
     if (row.close_code > 0) {
@@ -186,10 +186,12 @@ TEST_F(RemotePeerTest, APhoneThatReadsNothingIsDroppedPastTheBound) {
   deaf->SendText("key " + key_);
   ASSERT_TRUE(deaf->WaitFor([&] { return !deaf->Texts().empty(); }));
   const auto listening = RawPhoneWithKey();
-  // Each round below the bound, and the listening phone takes it all before the next.
+  // Each round below the bound, and the listening phone takes it all before the next. The PC
+  // moves the last fader between two positions whose messages are as long.
   const std::string move = FaderMessage(15, 16, 255);
   for (int round = 0; round < 2000 && !deaf->ServerClosed(); ++round) {
-    for (int i = 0; i < 500; ++i) console_.observer->FaderMoved(15, 16, 255, nullptr);
+    for (int i = 0; i < 500; ++i) core_.rig.console.MoveFader(15, 254 + i % 2);
+    core_.rig.trail.clear();
     const std::size_t expected = (round + 1) * 500 * (move.size() + 2);
     ASSERT_TRUE(listening->WaitFor([&] { return listening->Received().size() >= expected; }));
   }

@@ -20,45 +20,11 @@
 #include "remote/access_key.h"
 #include "remote/remote_console.h"
 #include "remote_fixture.h"
+#include "websocket_phone.h"
 
 namespace {
 
 constexpr int kWatchdogMs = 20000;
-
-// A phone: a WebSocket client with the Origin its page would have.
-class Phone {
- public:
-  explicit Phone(const QString& origin) : socket_(origin) {
-    QObject::connect(&socket_, &QWebSocket::textMessageReceived,
-                     [this](const QString& text) { messages.push_back(text.toStdString()); });
-    QObject::connect(&socket_, &QWebSocket::disconnected, [this] {
-      closed = true;
-      close_code = socket_.closeCode();
-    });
-  }
-  bool Open(int port) {
-    socket_.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/socket").arg(port)));
-    return QTest::qWaitFor(
-               [this] { return socket_.state() == QAbstractSocket::ConnectedState || closed; },
-               kWatchdogMs) &&
-           !closed;
-  }
-  void Send(const std::string& text) { socket_.sendTextMessage(QString::fromStdString(text)); }
-  bool WaitForMessages(std::size_t count) {
-    return QTest::qWaitFor([&] { return messages.size() >= count || closed; }, kWatchdogMs) &&
-           messages.size() >= count;
-  }
-  bool WaitForClose() {
-    return QTest::qWaitFor([&] { return closed; }, kWatchdogMs);
-  }
-
-  std::vector<std::string> messages;
-  bool closed = false;
-  int close_code = -1;
-
- private:
-  QWebSocket socket_;
-};
 
 class RemoteServerTest : public ::testing::Test {
  protected:
