@@ -273,18 +273,12 @@ OscConsoleState OscSurface::State() const {
   return state;
 }
 
-// The first change after a quiet spell goes at once; what follows within the beat waits for
-// its end, the latest per address.
+// The first change after a quiet spell goes at once (before the move's pacing wait, as the
+// mouse's fader moves before its frame); what follows within the beat waits for its end, the
+// latest per address.
 void OscSurface::PostFlush() {
-  if (flush_posted_ || beat_.isActive() || !socket_.IsOpen()) return;
-  flush_posted_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        flush_posted_ = false;
-        Flush();
-      },
-      Qt::QueuedConnection);
+  if (beat_.isActive() || !socket_.IsOpen()) return;
+  Flush();
 }
 
 void OscSurface::Flush() {

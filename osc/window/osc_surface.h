@@ -106,7 +106,6 @@ class OscSurface final : public QObject, private ConsoleObserver {
   bool off_page_waiting_ = false;
   QTimer off_page_retry_;
   bool drain_posted_ = false;
-  bool flush_posted_ = false;
   QTimer beat_;
   QTimer quiet_senders_;
   std::deque<QString> recent_;

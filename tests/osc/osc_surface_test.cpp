@@ -226,7 +226,9 @@ TEST(OscFeedbackTest, ANewAppGetsTheWholeStateThenTheChangesFromElsewhereButNotI
   EXPECT_TRUE(core.app.Got("/lumoset/channel/4 1.000"));
 }
 
-TEST(OscFeedbackTest, ABurstGoesAsTheLatestPerAddress) {
+// The first change after a quiet beat goes at once; the rest of the burst waits for the beat's
+// end and goes as the latest per address.
+TEST(OscFeedbackTest, ABurstGoesAsItsFirstChangeThenTheLatestPerAddress) {
   OscCore core;
   ASSERT_TRUE(core.opened);
   ASSERT_TRUE(core.Deliver(Message("/lumoset/state")));
@@ -237,10 +239,11 @@ TEST(OscFeedbackTest, ABurstGoesAsTheLatestPerAddress) {
     for (int position = 200; position >= 100; --position) console.MoveFader(0, position);
   });
   core.rig.Run([](ChannelConsole& console) { console.SetBlackout(true); });
-  ASSERT_TRUE(core.app.WaitFor(3));
+  ASSERT_TRUE(core.app.WaitFor(5));
   QTest::qWait(3 * OscSurface::kBeat.count());
   EXPECT_EQ(core.app.messages,
-            (std::vector<std::string>{"/lumoset/fader/1 0.607", "/lumoset/channel/1 0.607",
+            (std::vector<std::string>{"/lumoset/fader/1 0.215", "/lumoset/channel/1 0.215",
+                                      "/lumoset/fader/1 0.607", "/lumoset/channel/1 0.607",
                                       "/lumoset/blackout 1.000"}));
 }
 
