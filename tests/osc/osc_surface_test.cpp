@@ -224,6 +224,10 @@ TEST(OscFeedbackTest, ANewAppGetsTheWholeStateThenTheChangesFromElsewhereButNotI
   // ... a move from elsewhere does, with its channel.
   EXPECT_TRUE(core.app.Got("/lumoset/fader/4 1.000"));
   EXPECT_TRUE(core.app.Got("/lumoset/channel/4 1.000"));
+  // The app's own move counts as what it holds: the mouse putting the fader back where the
+  // state had it is news to the app.
+  core.rig.Run([](ChannelConsole& console) { console.MoveFader(1, 255); });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return core.app.Got("/lumoset/fader/2 0.000"); }, kWatchdogMs));
 }
 
 // The first change after a quiet beat goes at once; the rest of the burst waits for the beat's
