@@ -106,7 +106,10 @@ OscSurface::Sender& OscSurface::SenderAt(const QHostAddress& address) {
         [](const auto& a, const auto& b) { return a->last_heard < b->last_heard; });
     DropSender(static_cast<std::size_t>(oldest - senders_.begin()));
   }
-  senders_.push_back(std::make_unique<Sender>(Sender{address, now, {}}));
+  auto sender = std::make_unique<Sender>();
+  sender->address = address;
+  sender->last_heard = now;
+  senders_.push_back(std::move(sender));
   return *senders_.back();
 }
 
@@ -157,25 +160,59 @@ void OscSurface::Apply(const OscCommand& command, Sender& sender) {
       MoveOffPage(channel, move->position, origin);
     }
   } else if (const auto* page = std::get_if<OscShowPage>(&command)) {
-    Step([this, to = page->page, origin] { console_.ShowPage(to, origin); }, origin);
+    WantPage(sender, page->page, 0);
   } else if (const auto* step = std::get_if<OscStepPage>(&command)) {
+    WantPage(sender, std::nullopt, step->direction);
+  } else if (std::holds_alternative<OscClearAll>(command)) {
+    if (sender.steps_waiting >= kMaxStepsWaiting) return;
+    ++sender.steps_waiting;
     Step(
-        [this, direction = step->direction, origin] {
-          const int to = console_.CurrentPage() + direction;
-          if (to >= 0 && to < channel_layout::kPages) console_.ShowPage(to, origin);
+        [this, &sender] {
+          --sender.steps_waiting;
+          console_.ClearAll(&sender);
         },
         origin);
-  } else if (std::holds_alternative<OscClearAll>(command)) {
-    Step([this, origin] { console_.ClearAll(origin); }, origin);
   } else if (const auto* blackout = std::get_if<OscSetBlackout>(&command)) {
-    Step([this, on = blackout->on, origin] { console_.SetBlackout(on, origin); }, origin);
+    const bool waiting = sender.blackout.has_value();
+    sender.blackout = blackout->on;
+    if (!waiting) {
+      Step([this, &sender] { console_.SetBlackout(*std::exchange(sender.blackout, {}), &sender); },
+           origin);
+    }
   } else if (const auto* master = std::get_if<OscSetMaster>(&command)) {
-    const int percent = (master->permille + kPermillePerPercent / 2) / kPermillePerPercent;
-    Step([this, percent, origin] { console_.SetMaster(percent, origin); }, origin);
+    const bool waiting = sender.master_percent.has_value();
+    sender.master_percent = (master->permille + kPermillePerPercent / 2) / kPermillePerPercent;
+    if (!waiting) {
+      Step([this,
+            &sender] { console_.SetMaster(*std::exchange(sender.master_percent, {}), &sender); },
+           origin);
+    }
   } else if (std::holds_alternative<OscSendState>(command)) {
     WholeStateFor(sender);
   }
   // A look by number: the console has no numbered looks to recall yet.
+}
+
+// A sender's page requests wait as one step, which goes where the page they add up to is: a
+// number sets it, next and previous step from it (no further than the first and last page).
+void OscSurface::WantPage(Sender& sender, std::optional<int> page, int direction) {
+  const bool waiting = sender.page.has_value();
+  if (page) {
+    sender.page = PageWish{*page, 0};
+  } else if (waiting) {
+    sender.page->steps += direction;
+  } else {
+    sender.page = PageWish{std::nullopt, direction};
+  }
+  if (waiting) return;
+  Step(
+      [this, &sender] {
+        const PageWish wish = *std::exchange(sender.page, {});
+        const int to = std::clamp(wish.page.value_or(console_.CurrentPage()) + wish.steps, 0,
+                                  channel_layout::kPages - 1);
+        console_.ShowPage(to, &sender);
+      },
+      &sender);
 }
 
 void OscSurface::Step(std::function<void()> step, const void* origin) {

@@ -34,6 +34,8 @@ class OscSurface final : public QObject, private ConsoleObserver {
   static constexpr std::chrono::minutes kSenderLifetime{5};
   // Senders kept at once; a new one past this replaces the one heard from longest ago.
   static constexpr std::size_t kMaxSenders = OscSocket::kMaxPeers;
+  // Clear-alls of one sender waiting at once; more are dropped.
+  static constexpr int kMaxStepsWaiting = 8;
   // Lines kept for the window's list of messages received.
   static constexpr std::size_t kRecentLines = 100;
 
@@ -61,10 +63,21 @@ class OscSurface final : public QObject, private ConsoleObserver {
   std::function<void()> heard;
 
  private:
+  // The page a sender's requests waiting in the core's pending moves add up to.
+  struct PageWish {
+    std::optional<int> page;  // none: the page shown when the step runs
+    int steps = 0;
+  };
   struct Sender {
     QHostAddress address;
     std::chrono::steady_clock::time_point last_heard;
     OscFeedbackCoalescer feedback;  // when the feedback goes to the senders
+    // Waiting in the core's pending moves, each at most once (the latest value): a flood of
+    // them costs one step.
+    std::optional<PageWish> page;
+    std::optional<bool> blackout;
+    std::optional<int> master_percent;
+    int steps_waiting = 0;  // clear-alls
   };
 
   Sender& SenderAt(const QHostAddress& address);
@@ -72,6 +85,7 @@ class OscSurface final : public QObject, private ConsoleObserver {
   void DropQuietSenders();
   void Received(const std::vector<OscCommand>& commands, const OscPeer& peer);
   void Apply(const OscCommand& command, Sender& sender);
+  void WantPage(Sender& sender, std::optional<int> page, int direction);
   void Step(std::function<void()> step, const void* origin);
   void MoveOffPage(int channel, int position, const void* origin);
   void ApplyOffPage();
