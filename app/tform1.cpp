@@ -22,6 +22,7 @@
 #include "app/line_keeper_parts.h"
 #include "app/page_button.h"
 #include "app/window_placement.h"
+#include "console/looks_file_shelf.h"
 #include "looks/window/looks_window.h"
 #include "resources/artwork.h"
 #include "serial/port_presence.h"
@@ -289,10 +290,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 }
 
 // The console outlives the window's parts it was handed.
-TForm1::~TForm1() {
-  console_.SetLookStore(nullptr);
-  console_.SetOutputTimer(nullptr);
-}
+TForm1::~TForm1() { console_.SetOutputTimer(nullptr); }
 
 void TForm1::ConnectPageButton(PageButton* button) {
   disconnect(button, &PageButton::Click, this, nullptr);

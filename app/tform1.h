@@ -39,6 +39,8 @@ class ReconnectWatch;
 class SerialReopenableLine;
 class ReconnectPortWatch;
 class QtStepTimer;
+class LookBook;
+class LooksFileShelf;
 class LooksWindow;
 struct LinkFailure;
 class IniFile;
@@ -104,6 +106,9 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink, priva
   // The looks' window (场景, Ctrl+L), made by FormCreate once Config.ini is known; Ctrl+B
   // toggles its blackout.
   LooksWindow* Looks() { return looks_window_.get(); }
+  // The console's looks, which every surface recalls and sees change; made with the looks'
+  // window.
+  LookBook* Book() { return look_book_.get(); }
 
   // Containers.
   QGroupBox* GroupBox1 = nullptr;
@@ -197,6 +202,9 @@ class TForm1 : public QWidget, private ConsoleObserver, private FrameSink, priva
   std::unique_ptr<LineKeeper> line_keeper_;
   // The output stage's jobs (a fade, a master change, a release): one frame per pass of the loop.
   std::unique_ptr<QtStepTimer> output_timer_;
+  // The looks file, the book over it (the console's look store) and the window on the book.
+  std::unique_ptr<LooksFileShelf> looks_shelf_;
+  std::unique_ptr<LookBook> look_book_;
   std::unique_ptr<LooksWindow> looks_window_;
   // tform1_looks.cpp: the keys of the looks' window, its output state and the window itself.
   void ConnectLooksKeys();

@@ -24,31 +24,14 @@
 #include "looks/window/looks_window_texts.h"
 #include "settings/ini_file.h"
 #include "settings/look_names.h"
-#include "settings/look_texts.h"
 #include "settings/output_settings.h"
 
 namespace {
 
-// Far beyond a show's longest fade; the box shows tenths of a second.
-constexpr double kLongestFadeSeconds = 3600.0;
 constexpr int kProgressSteps = 1000;
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
-LookPositions LookOf(const ChannelPositions& positions) {
-  LookPositions look{};
-  for (std::size_t i = 0; i < look.size(); ++i) {
-    look[i] = static_cast<std::uint8_t>(PositionInTravel(positions[i]));
-  }
-  return look;
-}
-
-ChannelPositions PositionsOf(const LookPositions& look) {
-  ChannelPositions positions{};
-  for (std::size_t i = 0; i < look.size(); ++i) positions[i] = look[i];
-  return positions;
-}
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text) {
   auto* button = new QPushButton(Utf8(text), parent);
@@ -76,8 +59,7 @@ LooksWindow::LooksWindow(Wiring wiring, QWidget* parent)
     : QWidget(parent, Qt::Window),
       ask_name(AskName),
       confirm_delete(ConfirmDelete),
-      wiring_(std::move(wiring)),
-      file_(wiring_.looks_path) {
+      wiring_(std::move(wiring)) {
   setObjectName(QStringLiteral("LooksWindow"));
   setWindowTitle(Utf8(kLooksWindowTitle));
 
@@ -94,7 +76,8 @@ LooksWindow::LooksWindow(Wiring wiring, QWidget* parent)
   fade_label->setObjectName(QStringLiteral("FadeTimeLabel"));
   FadeTimeBox = new QDoubleSpinBox(this);
   FadeTimeBox->setObjectName(QStringLiteral("FadeTimeBox"));
-  FadeTimeBox->setRange(0.0, kLongestFadeSeconds);
+  // The box shows tenths of a second.
+  FadeTimeBox->setRange(0.0, std::chrono::duration<double>(LookBook::kLongestFade).count());
   FadeTimeBox->setDecimals(1);
   FadeTimeBox->setSingleStep(0.5);
   FadeTimeBox->setSuffix(Utf8(kSecondsSuffix));
@@ -150,20 +133,24 @@ LooksWindow::LooksWindow(Wiring wiring, QWidget* parent)
   connect(MasterSlider, &QSlider::valueChanged, this,
           [this](int percent) { MasterSliderChange(percent); });
   connect(MasterBox, &QSpinBox::valueChanged, MasterSlider, &QSlider::setValue);
+  connect(FadeTimeBox, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
+    wiring_.looks.SetFadeTime(std::chrono::milliseconds(std::llround(seconds * 1000.0)), this);
+  });
   auto* blackout_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this);
   connect(blackout_key, &QShortcut::activated, this, [this] { ToggleBlackout(); });
 
   shown_output_ = wiring_.console.Output();
   ShowOutput(shown_output_);
+  ShowFadeTime(wiring_.looks.FadeTime());
   wiring_.console.AddObserver(this);
-
-  const LooksRead read = file_.Read();
-  for (const std::string& line : LogLinesOf(read)) wiring_.log(Utf8(line));
-  looks_ = read.parsed.looks;
+  wiring_.looks.AddObserver(this);
   Reload();
 }
 
-LooksWindow::~LooksWindow() { wiring_.console.RemoveObserver(this); }
+LooksWindow::~LooksWindow() {
+  wiring_.looks.RemoveObserver(this);
+  wiring_.console.RemoveObserver(this);
+}
 
 void LooksWindow::ShowInFront() {
   show();
@@ -173,11 +160,10 @@ void LooksWindow::ShowInFront() {
 
 void LooksWindow::Reload(const std::string& select) {
   const std::optional<std::string> before = SelectedName();
-  looks_ = file_.Read().parsed.looks;
   const std::string chosen = !select.empty() ? select : before.value_or(std::string());
   const QSignalBlocker blocker(LookList);
   LookList->clear();
-  for (const Look& look : looks_) {
+  for (const Look& look : wiring_.looks.Looks()) {
     LookList->addItem(Utf8(look.name));
     if (!chosen.empty() && SameLookName(look.name, chosen)) {
       LookList->setCurrentRow(LookList->count() - 1);
@@ -188,11 +174,12 @@ void LooksWindow::Reload(const std::string& select) {
 
 std::optional<std::string> LooksWindow::SelectedName() const {
   const int row = LookList->currentRow();
-  if (row < 0 || row >= static_cast<int>(looks_.size()) || !LookList->currentItem() ||
+  const std::vector<Look>& looks = wiring_.looks.Looks();
+  if (row < 0 || row >= static_cast<int>(looks.size()) || !LookList->currentItem() ||
       !LookList->currentItem()->isSelected()) {
     return std::nullopt;
   }
-  return looks_[static_cast<std::size_t>(row)].name;
+  return looks[static_cast<std::size_t>(row)].name;
 }
 
 void LooksWindow::UpdateButtons() {
@@ -202,26 +189,15 @@ void LooksWindow::UpdateButtons() {
   StopButton->setEnabled(wiring_.console.Fading());
 }
 
-void LooksWindow::SaveLook(std::string_view name, const ChannelPositions& positions) {
-  file_.Save(name, LookOf(positions));
-  Reload();
-}
-
 void LooksWindow::RecordButtonClick() {
-  Run([this] {
-    std::vector<std::string> taken;
-    for (const Look& look : looks_) taken.push_back(look.name);
-    const std::string name = NextDefaultLookName(taken);
-    file_.Save(name, LookOf(wiring_.console.LivePositions()));
-    Reload(name);
-  });
+  Run([this] { Reload(wiring_.looks.Record(this)); });
 }
 
 void LooksWindow::UpdateButtonClick() {
   Run([this] {
     const std::optional<std::string> name = SelectedName();
     if (!name) return;
-    file_.Save(*name, LookOf(wiring_.console.LivePositions()));
+    wiring_.looks.Update(*name, this);
     Reload(*name);
   });
 }
@@ -232,7 +208,7 @@ void LooksWindow::RenameButtonClick() {
   const std::optional<QString> to = ask_name(this, Utf8(*name));
   if (!to || to->toStdString() == *name) return;
   Run([&] {
-    file_.Rename(*name, to->toStdString());
+    wiring_.looks.Rename(*name, to->toStdString(), this);
     Reload(to->toStdString());
   });
 }
@@ -241,17 +217,15 @@ void LooksWindow::DeleteButtonClick() {
   const std::optional<std::string> name = SelectedName();
   if (!name || !confirm_delete(this, Utf8(*name))) return;
   Run([&] {
-    file_.Remove(*name);
+    wiring_.looks.Remove(*name, this);
     Reload();
   });
 }
 
 void LooksWindow::RecallButtonClick() {
-  const int row = LookList->currentRow();
   if (!SelectedName()) return;
-  const LookPositions look = looks_[static_cast<std::size_t>(row)].positions;
-  const auto fade = std::chrono::milliseconds(std::llround(FadeTimeBox->value() * 1000.0));
-  Run([&] { wiring_.console.Recall(PositionsOf(look), fade, this); });
+  const int number = LookList->currentRow() + 1;
+  Run([&] { wiring_.looks.RecallLook(number, std::nullopt, this); });
   UpdateButtons();
 }
 
@@ -304,6 +278,21 @@ void LooksWindow::OutputChanged(const OutputState& output, const void* /*origin*
         },
         Qt::QueuedConnection);
   }
+}
+
+void LooksWindow::ShowFadeTime(std::chrono::milliseconds fade_time) {
+  const QSignalBlocker blocker(FadeTimeBox);
+  FadeTimeBox->setValue(std::chrono::duration<double>(fade_time).count());
+}
+
+// A look changed by another surface, or kept by a clear-all; the window's own changes chose
+// their row already.
+void LooksWindow::LooksChanged(const void* origin) {
+  if (origin != this) Reload();
+}
+
+void LooksWindow::FadeTimeChanged(std::chrono::milliseconds fade_time, const void* origin) {
+  if (origin != this) ShowFadeTime(fade_time);
 }
 
 void LooksWindow::FadeProgress(double progress, bool running) {

@@ -13,12 +13,14 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QTest>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
 
 #include "app/fader.h"
 #include "console/channel_console.h"
+#include "console/look_book.h"
 #include "settings/looks_format.h"
 #include "tests/app/console_fixture.h"
 
@@ -177,6 +179,26 @@ TEST_F(LooksWindowTest, RenameAndDeleteChangeTheFileAfterOneQuestion) {
   ASSERT_EQ(Looks().LookList->count(), 1);
   EXPECT_EQ(Looks().LookList->item(0)->text(), QStringLiteral("开场"));
   EXPECT_TRUE(boxes_.empty());
+}
+
+// The list and the fade time are the console's look book: what another surface or a clear-all
+// changes there shows in the window, and the window's fade time is the one they recall with.
+TEST_F(LooksWindowTest, ShowsTheBookThatEverySurfaceShares) {
+  StoreChannel(1, 10);
+  Start();
+  LookBook& book = *form_->Book();
+
+  book.SetFadeTime(std::chrono::milliseconds(2500));
+  EXPECT_DOUBLE_EQ(Looks().FadeTimeBox->value(), 2.5);
+  Looks().FadeTimeBox->setValue(1.5);
+  EXPECT_EQ(book.FadeTime(), std::chrono::milliseconds(1500));
+
+  book.Record();
+  form_->Console().ClearAll();
+  EXPECT_EQ(RawFrames(AwaitFrames(2)).front(), kClearAll);
+  ASSERT_EQ(Looks().LookList->count(), 2);
+  EXPECT_EQ(Looks().LookList->item(0)->text(), QStringLiteral("场景1"));
+  EXPECT_EQ(Looks().LookList->item(1)->text(), QStringLiteral("清空前"));
 }
 
 }  // namespace
