@@ -19,7 +19,10 @@ MidiSetupHost MidiSetupHostOf(TForm1& form) {
 
 OscWindowHost OscWindowHostOf(TForm1& form) {
   return {
-      form, *form.IniFile, form.Console(),
+      form,
+      *form.IniFile,
+      form.Console(),
+      form.Book(),
       [&form](const QString& line) { AppendLogLine(*form.Memo1, line); },
       [](QWidget* owner, const std::function<void()>& operation) { RunHandler(owner, operation); }};
 }

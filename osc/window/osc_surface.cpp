@@ -42,8 +42,11 @@ constexpr int kPermillePerPercent = 10;
 
 }  // namespace
 
-OscSurface::OscSurface(ChannelConsole& console, Guarded guarded)
-    : console_(console), guarded_(std::move(guarded)), page_shown_(console.CurrentPage()) {
+OscSurface::OscSurface(ChannelConsole& console, LookBook* looks, Guarded guarded)
+    : console_(console),
+      looks_(looks),
+      guarded_(std::move(guarded)),
+      page_shown_(console.CurrentPage()) {
   socket_.commands = [this](const std::vector<OscCommand>& commands, const OscPeer& peer) {
     Received(commands, peer);
   };
@@ -140,8 +143,10 @@ void OscSurface::Note(const OscCommand& command, const OscPeer& peer) {
                  peer.address.toString() + QStringLiteral("  ") +
                  QString::fromStdString(message.address);
   for (const OscValue& value : message.values) line += u' ' + ValueText(value);
-  if (std::holds_alternative<OscRecallLook>(command)) {
-    line += QString::fromUtf8(kOscLookUnavailable);
+  if (const auto* look = std::get_if<OscRecallLook>(&command)) {
+    if (looks_ == nullptr || look->look_index >= static_cast<int>(looks_->Looks().size())) {
+      line += QString::fromUtf8(kOscNoSuchLook);
+    }
   }
   recent_.push_back(line);
   while (recent_.size() > kRecentLines) recent_.pop_front();
@@ -164,14 +169,14 @@ void OscSurface::Apply(const OscCommand& command, Sender& sender) {
   } else if (const auto* step = std::get_if<OscStepPage>(&command)) {
     WantPage(sender, std::nullopt, step->direction);
   } else if (std::holds_alternative<OscClearAll>(command)) {
-    if (sender.steps_waiting >= kMaxStepsWaiting) return;
-    ++sender.steps_waiting;
-    Step(
-        [this, &sender] {
-          --sender.steps_waiting;
-          console_.ClearAll(&sender);
-        },
-        origin);
+    CappedStep(sender, [this](const void* by) { console_.ClearAll(by); });
+  } else if (const auto* look = std::get_if<OscRecallLook>(&command)) {
+    if (looks_ == nullptr) return;
+    std::optional<std::chrono::milliseconds> fade;
+    if (look->fade_millis) fade = std::chrono::milliseconds(*look->fade_millis);
+    CappedStep(sender, [this, number = look->look_index + 1, fade](const void* by) {
+      looks_->RecallLook(number, fade, by);
+    });
   } else if (const auto* blackout = std::get_if<OscSetBlackout>(&command)) {
     const bool waiting = sender.blackout.has_value();
     sender.blackout = blackout->on;
@@ -190,7 +195,6 @@ void OscSurface::Apply(const OscCommand& command, Sender& sender) {
   } else if (std::holds_alternative<OscSendState>(command)) {
     WholeStateFor(sender);
   }
-  // A look by number: the console has no numbered looks to recall yet.
 }
 
 // A sender's page requests wait as one step, which goes where the page they add up to is: a
@@ -211,6 +215,17 @@ void OscSurface::WantPage(Sender& sender, std::optional<int> page, int direction
         const int to = std::clamp(wish.page.value_or(console_.CurrentPage()) + wish.steps, 0,
                                   channel_layout::kPages - 1);
         console_.ShowPage(to, &sender);
+      },
+      &sender);
+}
+
+void OscSurface::CappedStep(Sender& sender, std::function<void(const void* origin)> step) {
+  if (sender.steps_waiting >= kMaxStepsWaiting) return;
+  ++sender.steps_waiting;
+  Step(
+      [&sender, step = std::move(step)] {
+        --sender.steps_waiting;
+        step(&sender);
       },
       &sender);
 }

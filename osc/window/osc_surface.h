@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "console/channel_console.h"
+#include "console/look_book.h"
 #include "osc/feedback_coalescer.h"
 #include "osc/feedback_encoder.h"
 #include "osc/socket/osc_socket.h"
@@ -34,13 +35,14 @@ class OscSurface final : public QObject, private ConsoleObserver {
   static constexpr std::chrono::minutes kSenderLifetime{5};
   // Senders kept at once; a new one past this replaces the one heard from longest ago.
   static constexpr std::size_t kMaxSenders = OscSocket::kMaxPeers;
-  // Clear-alls of one sender waiting at once; more are dropped.
+  // Clear-alls and recalls of one sender waiting at once; more are dropped.
   static constexpr int kMaxStepsWaiting = 8;
   // Lines kept for the window's list of messages received.
   static constexpr std::size_t kRecentLines = 100;
 
-  // console: restored already (after the main window's FormCreate).
-  OscSurface(ChannelConsole& console, Guarded guarded);
+  // console: restored already (after the main window's FormCreate). looks: the console's look
+  // book, which /lumoset/look recalls from (nullptr: none; a look by number is not there).
+  OscSurface(ChannelConsole& console, LookBook* looks, Guarded guarded);
   ~OscSurface() override;
   OscSurface(const OscSurface&) = delete;
   OscSurface& operator=(const OscSurface&) = delete;
@@ -77,7 +79,7 @@ class OscSurface final : public QObject, private ConsoleObserver {
     std::optional<PageWish> page;
     std::optional<bool> blackout;
     std::optional<int> master_percent;
-    int steps_waiting = 0;  // clear-alls
+    int steps_waiting = 0;  // clear-alls and recalls
   };
 
   Sender& SenderAt(const QHostAddress& address);
@@ -87,6 +89,8 @@ class OscSurface final : public QObject, private ConsoleObserver {
   void Apply(const OscCommand& command, Sender& sender);
   void WantPage(Sender& sender, std::optional<int> page, int direction);
   void Step(std::function<void()> step, const void* origin);
+  // A clear-all or a recall, unless too many of the sender's wait already.
+  void CappedStep(Sender& sender, std::function<void(const void* origin)> step);
   void MoveOffPage(int channel, int position, const void* origin);
   void ApplyOffPage();
   void PostDrain();
@@ -106,6 +110,7 @@ class OscSurface final : public QObject, private ConsoleObserver {
   void LineStateChanged(LineState state) override;
 
   ChannelConsole& console_;
+  LookBook* looks_;
   Guarded guarded_;
   OscSocket socket_;
   OscFeedbackEncoder encoder_;

@@ -29,8 +29,8 @@ inline constexpr char kOscBadFeedbackHost[] = "反馈地址不是IP地址，不�
 inline constexpr char kOscRefused[] = "已拒绝的消息：";
 inline constexpr char kOscNotAdmitted[] = "未允许的发送者的消息：";
 
-// Said after a look's number in the list of messages received.
-inline constexpr char kOscLookUnavailable[] = "  （场景不可用）";
+// Said after a look's number in the list of messages received when there is no such look.
+inline constexpr char kOscNoSuchLook[] = "  （没有这个场景）";
 
 // Log lines; the last character of a prefix is U+FE30, as in the serial link's lines.
 inline constexpr char kLogOscStarted[] = "OSC已开启︰";

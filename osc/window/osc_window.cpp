@@ -37,7 +37,7 @@ OscWindow::OscWindow(OscWindowHost host, const QHostAddress& network_address)
       host_(std::move(host)),
       network_address_(network_address),
       settings_(ReadOscSettings(host_.settings_file)),
-      surface_(std::make_unique<OscSurface>(host_.console,
+      surface_(std::make_unique<OscSurface>(host_.console, host_.looks,
                                             [this](const std::function<void()>& operation) {
                                               host_.guarded(&host_.main_window, operation);
                                             })) {

@@ -14,6 +14,7 @@
 
 class ChannelConsole;
 class IniFile;
+class LookBook;
 class OscSurface;
 class QCheckBox;
 class QLabel;
@@ -23,11 +24,13 @@ class QRadioButton;
 class QSpinBox;
 
 // What the window is handed by the program: the main window it belongs to, the settings file,
-// the console core the apps drive, the activity log and the error boundary.
+// the console core the apps drive with its look book, the activity log and the error boundary.
 struct OscWindowHost {
   QWidget& main_window;
   IniFile& settings_file;
   ChannelConsole& console;
+  // The console's look book (nullptr: none).
+  LookBook* looks = nullptr;
   std::function<void(const QString& line)> log;
   // Runs operation; a failure ends it with the error box over owner.
   std::function<void(QWidget* owner, const std::function<void()>& operation)> guarded;

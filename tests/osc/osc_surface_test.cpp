@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/look_book.h"
 #include "tests/console/console_trail.h"
 #include "tests/osc/osc_app.h"
 #include "tests/osc/osc_packets.h"
@@ -20,6 +21,23 @@
 namespace {
 
 constexpr int kWatchdogMs = 20000;
+
+// The looks are kept nowhere: the book alone holds them.
+class NoShelf final : public LookShelf {
+ public:
+  void Save(std::string_view, const LookPositions&) override {}
+  void Remove(std::string_view) override {}
+  void Rename(std::string_view, std::string_view) override {}
+};
+
+// Look 1: channel 1 at full, channel 100 at level 10, the rest at rest.
+std::vector<Look> OneLook() {
+  Look look{"场景1", {}};
+  look.positions.fill(255);
+  look.positions[0] = 0;
+  look.positions[99] = 245;
+  return {look};
+}
 
 class OscCore {
  public:
@@ -48,8 +66,10 @@ class OscCore {
   }
 
   ConsoleRig rig;
+  NoShelf shelf;
+  LookBook book{rig.console, shelf, OneLook()};
   std::vector<std::string> failures;
-  OscSurface surface{rig.console, [this](const std::function<void()>& operation) {
+  OscSurface surface{rig.console, &book, [this](const std::function<void()>& operation) {
                        try {
                          operation();
                        } catch (const std::exception& failure) {
@@ -139,11 +159,28 @@ const std::vector<CommandCase> kCommandCases = {
      {"frame AC 25 26 0C 0D", "store all=255"},
      "page 1, raised none",
      {}},
-    {"a look by number is not there to recall",
-     Message("/lumoset/look", {std::int32_t{1}}),
+    {"a look by number, at once",
+     Message("/lumoset/look", {std::int32_t{1}, 0.0f}),
+     {"frame AC 25 26 0A 00 01 FF 0D", "store 1=0", "frame AC 25 26 0A 00 64 0A 0D",
+      "store 100=245"},
+     "page 1, raised 1=0",
+     {}},
+    {"a look's button",
+     Message("/lumoset/look/1"),
+     {"frame AC 25 26 0A 00 01 FF 0D", "store 1=0", "frame AC 25 26 0A 00 64 0A 0D",
+      "store 100=245"},
+     "page 1, raised 1=0",
+     {}},
+    {"a look the book does not hold",
+     Message("/lumoset/look", {std::int32_t{2}}),
      {},
      "page 1, raised none",
      {}},
+    {"look 1000",
+     Message("/lumoset/look/1000"),
+     {},
+     "page 1, raised none",
+     OscRefusal::kOutOfRange},
     {"fader 17",
      Message("/lumoset/fader/17", {1.0f}),
      {},

@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QUdpSocket>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "app/fader.h"
 #include "app/surface_hosts.h"
 #include "osc/window/osc_surface.h"
+#include "settings/looks_format.h"
 #include "tests/app/console_fixture.h"
 #include "tests/osc/osc_app.h"
 #include "tests/osc/osc_packets.h"
@@ -131,6 +133,27 @@ TEST_F(OscWindowTest, AnAppsFaderChannelPageAndBlackoutGoTheMouseWay) {
   osc_.reset();
   Quit();
   EXPECT_EQ(Stored(config::kDmxConnect, config::kPage), 1);
+}
+
+// Look 2 of Looks.ini recalled at once: its changed channels' frames, each stored.
+TEST_F(OscWindowTest, AnAppRecallsALookByNumber) {
+  LookPositions first{};
+  first.fill(255);
+  LookPositions second = first;
+  second[2] = 0;     // channel 3 at full
+  second[19] = 100;  // channel 20 at level 155
+  std::ofstream(config_path_.parent_path() / "Looks.ini", std::ios::binary)
+      << "\xEF\xBB\xBF[Looks]\r\n场景1=" << LookValueOf(first)
+      << "\r\n场景2=" << LookValueOf(second) << "\r\n";
+  TurnOn();
+  StartWithOsc();
+  ASSERT_TRUE(OscSend(port_, {"/lumoset/look", "i", "2", "f", "0"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StoredChannel(20) == 100; }, kWatchdogMs));
+  EXPECT_EQ(StoredChannel(3), 0);
+  EXPECT_EQ(form_->Faders[2]->Position(), 0);
+  EXPECT_EQ(RawFrames(AwaitFrames(2)),
+            (std::vector<Bytes>{SetChannel(3, 255), SetChannel(20, 155)}));
+  ASSERT_TRUE(NothingMoreSent());
 }
 
 TEST_F(OscWindowTest, TheMousesMovesReachTheAppAndItsOwnDoNotComeBack) {
