@@ -118,6 +118,7 @@ OscSurface::Sender& OscSurface::SenderAt(const QHostAddress& address) {
 
 void OscSurface::DropSender(std::size_t index) {
   console_.PendingMoves().Forget(senders_[index].get());
+  if (off_page_origin_ == senders_[index].get()) off_page_origin_ = nullptr;
   senders_.erase(senders_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
