@@ -73,10 +73,18 @@ int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)
   const MidiSetup midi(MidiSetupHostOf(Form1));
   // Goes before Form1, whose faders and buttons it listens to.
   std::unique_ptr<RemoteWindow> remote;
+  std::unique_ptr<OscWindow> osc;
   if (Form1.IniFile) {
     remote = std::make_unique<RemoteWindow>(RemoteWindowHostOf(Form1), remote_for_this_run);
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), &Form1);
     QObject::connect(shortcut, &QShortcut::activated, remote.get(), [window = remote.get()] {
+      window->show();
+      window->raise();
+      window->activateWindow();
+    });
+    osc = std::make_unique<OscWindow>(OscWindowHostOf(Form1));
+    auto* osc_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &Form1);
+    QObject::connect(osc_shortcut, &QShortcut::activated, osc.get(), [window = osc.get()] {
       window->show();
       window->raise();
       window->activateWindow();

@@ -23,8 +23,8 @@ int InstallQtTranslations(const QLocale& locale);
 
 // Creates the main window Form1, hands it to created, runs FormCreate before it is first shown,
 // adds the 远程控制 window (Ctrl+R; remote_for_this_run: the remote runs whatever Config.ini
-// says), shows Form1 and runs the event loop until it is closed (closing runs FormDestroy).
-// Returns the loop's exit code.
+// says) and OSC设置 (Ctrl+O), shows Form1 and runs the event loop until it is closed (closing runs
+// FormDestroy). Returns the loop's exit code.
 int RunMainWindow(FormEnvironment environment,
                   const std::function<void(TForm1&)>& created = nullptr,
                   bool remote_for_this_run = false);

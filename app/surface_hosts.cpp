@@ -19,3 +19,13 @@ MidiSetupHost MidiSetupHostOf(TForm1& form) {
           [&form](const QString& line) { AppendLogLine(*form.Memo1, line); },
           [&form](const std::function<void()>& operation) { RunHandler(&form, operation); }};
 }
+
+OscWindowHost OscWindowHostOf(TForm1& form) {
+  return {
+      form,
+      *form.IniFile,
+      form.Console(),
+      form.Book(),
+      [&form](const QString& line) { AppendLogLine(*form.Memo1, line); },
+      [](QWidget* owner, const std::function<void()>& operation) { RunHandler(owner, operation); }};
+}

@@ -1,6 +1,7 @@
 #include "osc/feedback_coalescer.h"
 
 #include <utility>
+#include <vector>
 
 void OscFeedbackCoalescer::Offer(OscMessage message) {
   const auto found = waiting_.find(message.address);
@@ -19,6 +20,16 @@ void OscFeedbackCoalescer::Offer(OscMessage message) {
 
 void OscFeedbackCoalescer::Offer(std::vector<OscMessage> messages) {
   for (OscMessage& m : messages) Offer(std::move(m));
+}
+
+void OscFeedbackCoalescer::Settle(const OscMessage& message) {
+  if (waiting_.erase(message.address) > 0) std::erase(order_, message.address);
+  const auto last = released_.find(message.address);
+  if (last != released_.end()) {
+    last->second = message;
+  } else if (released_.size() < kMaxAddresses) {
+    released_.emplace(message.address, message);
+  }
 }
 
 std::vector<OscMessage> OscFeedbackCoalescer::TakeBeat() {

@@ -18,6 +18,9 @@ class OscFeedbackCoalescer {
 
   void Offer(OscMessage message);
   void Offer(std::vector<OscMessage> messages);
+  // The app already holds message (its own move): nothing waiting for its address goes, and
+  // the same value offered later is not sent again.
+  void Settle(const OscMessage& message);
   // What this beat sends.
   std::vector<OscMessage> TakeBeat();
   // Forget what was released: the next beat sends every waiting message even if unchanged.

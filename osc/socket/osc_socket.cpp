@@ -5,18 +5,6 @@
 
 #include "osc/osc_wire.h"
 
-namespace {
-
-IpAddress SenderOf(const QHostAddress& address) {
-  // IPv4 comes as its IPv4-mapped IPv6 form, as IpAddress holds it.
-  const Q_IPV6ADDR bytes = address.toIPv6Address();
-  IpAddress out;
-  for (std::size_t i = 0; i < out.bytes.size(); ++i) out.bytes[i] = bytes[static_cast<int>(i)];
-  return out;
-}
-
-}  // namespace
-
 OscSocket::OscSocket() {
   // One byte more than the parser takes: a datagram that fills it is too large.
   buffer_.resize(OscPacketParser::kMaxDatagramBytes + 1);
@@ -51,7 +39,7 @@ void OscSocket::ReadPending() {
     const qint64 size = socket_.readDatagram(reinterpret_cast<char*>(buffer_.data()),
                                              static_cast<qint64>(buffer_.size()), &address, &port);
     if (size < 0) continue;
-    if (!admission_.Admits(SenderOf(address))) {
+    if (!admission_.Admits(address)) {
       ++not_admitted_;
       continue;
     }

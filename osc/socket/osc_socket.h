@@ -16,7 +16,7 @@
 #include "osc/osc_command.h"
 #include "osc/osc_message.h"
 #include "osc/packet_parser.h"
-#include "osc/sender_admission.h"
+#include "osc/socket/sender_admission.h"
 
 struct OscPeer {
   QHostAddress address;

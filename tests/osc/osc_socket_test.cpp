@@ -99,7 +99,8 @@ TEST_F(OscSocketTest, RefusalsAreCountedAndTheSocketGoesOn) {
 }
 
 TEST_F(OscSocketTest, ASenderNotListedIsDroppedUnread) {
-  socket_.SetAdmission(OscSenderAdmission::Listed(ParseSenderList("192.168.1.50").addresses));
+  socket_.SetAdmission(
+      OscSenderAdmission::Listed(ParseSenderList(QStringLiteral("192.168.1.50")).addresses));
   ASSERT_TRUE(OscSend(socket_.Port(), {"/lumoset/clear"}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return socket_.NotAdmitted() == 1; }, kWatchdogMs));
   EXPECT_TRUE(received_.empty());

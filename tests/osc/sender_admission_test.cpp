@@ -1,9 +1,10 @@
 // Who may drive the console: the list as a user types it, and the rule applied to senders.
-#include "osc/sender_admission.h"
+#include "osc/socket/sender_admission.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/test_names.h"
@@ -47,12 +48,13 @@ const std::vector<AddressCase> kAddressCases = {
 class AddressTest : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(AddressTest, ReadAndWritten) {
-  const std::optional<IpAddress> address = ParseIpAddress(GetParam().text);
+  const std::optional<QHostAddress> address =
+      ReadSenderAddress(QString::fromStdString(GetParam().text));
   if (GetParam().canonical.empty()) {
     EXPECT_FALSE(address);
   } else {
     ASSERT_TRUE(address);
-    EXPECT_EQ(IpAddressText(*address), GetParam().canonical);
+    EXPECT_EQ(address->toString().toStdString(), GetParam().canonical);
   }
 }
 
@@ -62,7 +64,7 @@ struct ListCase {
   std::string what;
   std::string text;
   std::vector<std::string> admitted;  // canonical, in order
-  std::vector<SenderEntryError> invalid;
+  std::vector<std::pair<std::string, SenderEntryProblem>> invalid;
 };
 
 const std::vector<ListCase> kListCases = {
@@ -109,16 +111,19 @@ const std::vector<ListCase> kListCases = {
 class ListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListTest, Parsed) {
-  const SenderList list = ParseSenderList(GetParam().text);
+  const SenderList list = ParseSenderList(QString::fromStdString(GetParam().text));
   std::vector<std::string> admitted;
-  for (const IpAddress& a : list.addresses) admitted.push_back(IpAddressText(a));
+  for (const QHostAddress& a : list.addresses) admitted.push_back(a.toString().toStdString());
   EXPECT_EQ(admitted, GetParam().admitted);
-  EXPECT_EQ(list.invalid, GetParam().invalid);
+  std::vector<std::pair<std::string, SenderEntryProblem>> invalid;
+  for (const SenderEntryError& e : list.invalid)
+    invalid.push_back({e.entry.toStdString(), e.problem});
+  EXPECT_EQ(invalid, GetParam().invalid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ListTest, ::testing::ValuesIn(kListCases), NameFromWhat());
 
-IpAddress At(const std::string& text) { return ParseIpAddress(text).value(); }
+QHostAddress At(const std::string& text) { return QHostAddress(QString::fromStdString(text)); }
 
 struct AdmitCase {
   std::string what;
@@ -149,8 +154,9 @@ class AdmitTest : public ::testing::TestWithParam<AdmitCase> {};
 TEST_P(AdmitTest, Sender) {
   const AdmitCase& c = GetParam();
   const OscSenderAdmission admission =
-      c.this_pc_only ? OscSenderAdmission::ThisPcOnly()
-                     : OscSenderAdmission::Listed(ParseSenderList(c.list).addresses);
+      c.this_pc_only
+          ? OscSenderAdmission::ThisPcOnly()
+          : OscSenderAdmission::Listed(ParseSenderList(QString::fromStdString(c.list)).addresses);
   EXPECT_EQ(admission.Admits(At(c.sender)), c.admitted);
 }
 
