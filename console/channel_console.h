@@ -112,6 +112,11 @@ class ChannelConsole {
   // The same for the fader showing channel; false (and nothing done) when the page shown does
   // not hold it.
   bool MoveChannel(int channel, int position, const void* origin = nullptr);
+  // Any channel the channel count allows, shown or not: one on the page shown is MoveChannel;
+  // another goes the same way without a fader (the pacing wait, its frame, its store; none of
+  // them when it is already there), out of a fade under way. False for a channel the strip
+  // lacks.
+  bool SetChannel(int channel, int position, const void* origin = nullptr);
   // Shows page 0..31, unless it is shown already: the faders take its channels and, one by one,
   // their stored positions, each followed by a pacing wait. Whichever surface asks, a page the
   // channel count does not allow (or none of the strip) is refused: false, and nothing done.

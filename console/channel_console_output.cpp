@@ -90,6 +90,25 @@ void ChannelConsole::MovedByFader(int channel, int position, std::optional<int> 
   scheduler_->TakeChannel(channel, level_sent.value_or(0));
 }
 
+// A channel the page does not show moves as its fader would, the live picture following.
+bool ChannelConsole::SetChannel(int channel, int position, const void* origin) {
+  if (channel < 1 || channel > channel_layout::kChannels ||
+      !IsPageAvailable((channel - 1) / channel_layout::kFadersPerPage)) {
+    return false;
+  }
+  if (MoveChannel(channel, position, origin)) return true;
+  position = PositionInTravel(position);
+  if (Live()[IndexOf(channel)] == position) return true;
+  const std::optional<int> level = BoxLevelOf(position);
+  if (level) {
+    PaceFrame();
+    sink_.Send(SetChannelFrame(channel, *level));
+  }
+  MovedByFader(channel, position, level);
+  StorePosition(channel, position);
+  return true;
+}
+
 void ChannelConsole::FollowChannel(int channel, int position) {
   Live()[IndexOf(channel)] = position;
   const int fader_index = FaderShowing(current_page_, channel);

@@ -20,6 +20,12 @@ bool MoveCoalescer::Submit(int channel, int position, const void* origin) {
   return was_empty;
 }
 
+bool MoveCoalescer::SubmitAnyChannel(int channel, int position, const void* origin) {
+  const bool was_empty = Empty();
+  Keep(pending_, {channel, position, origin, true});
+  return was_empty;
+}
+
 bool MoveCoalescer::SubmitStep(std::function<void()> step, const void* origin) {
   const bool was_empty = Empty();
   steps_.push_back({std::move(step), origin, {}});
@@ -53,7 +59,11 @@ bool MoveCoalescer::DrainOne(ChannelConsole& console) {
     if (!pending_.empty()) {
       const Move move = pending_.front();
       pending_.erase(pending_.begin());
-      console.MoveChannel(move.channel, move.position, move.origin);
+      if (move.any_channel) {
+        console.SetChannel(move.channel, move.position, move.origin);
+      } else {
+        console.MoveChannel(move.channel, move.position, move.origin);
+      }
     } else {
       const Step step = std::move(steps_.front());
       steps_.pop_front();

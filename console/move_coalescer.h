@@ -19,6 +19,9 @@ class MoveCoalescer {
   // goes before any step still waiting. True when the caller must schedule a Drain: nothing was
   // waiting before.
   bool Submit(int channel, int position, const void* origin);
+  // The same for a surface that addresses every channel of the strip, shown or not: applied
+  // through ChannelConsole::SetChannel, never dropped for being off the page.
+  bool SubmitAnyChannel(int channel, int position, const void* origin);
   // step runs once every move waiting now has been applied, and before every move that comes
   // after it. True when the caller must schedule a Drain.
   bool SubmitStep(std::function<void()> step, const void* origin);
@@ -31,7 +34,8 @@ class MoveCoalescer {
   void Forget(const void* origin);
 
   // Applies what waited longest: a move through ChannelConsole::MoveChannel (channels in the
-  // order they first arrived; a channel no longer on the page shown is dropped), or a step; true
+  // order they first arrived; a channel no longer on the page shown is dropped) or SetChannel
+  // (SubmitAnyChannel's), or a step; true
   // when more wait. A surface that runs one a pass of its event loop lets the window's own events
   // in between. One that fails (its store refused) leaves the others waiting; of the failures of
   // one burst (until nothing waits) only the first is thrown, so that it is shown once.
@@ -43,6 +47,7 @@ class MoveCoalescer {
     int channel;  // behind a step: the fader index, until the step has run
     int position;
     const void* origin;
+    bool any_channel = false;  // SubmitAnyChannel's
   };
   struct Step {
     std::function<void()> run;

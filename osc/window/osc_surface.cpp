@@ -54,10 +54,6 @@ OscSurface::OscSurface(ChannelConsole& console, LookBook* looks, Guarded guarded
   beat_.setSingleShot(true);
   beat_.setInterval(kBeat);
   connect(&beat_, &QTimer::timeout, this, &OscSurface::Flush);
-  off_page_retry_.setSingleShot(true);
-  off_page_retry_.setInterval(kBeat);
-  connect(&off_page_retry_, &QTimer::timeout, this,
-          [this] { Step([this] { ApplyOffPage(); }, this); });
   quiet_senders_.setInterval(std::chrono::seconds(10));
   connect(&quiet_senders_, &QTimer::timeout, this, &OscSurface::DropQuietSenders);
   console_.AddObserver(this);
@@ -118,7 +114,6 @@ OscSurface::Sender& OscSurface::SenderAt(const QHostAddress& address) {
 
 void OscSurface::DropSender(std::size_t index) {
   console_.PendingMoves().Forget(senders_[index].get());
-  if (off_page_origin_ == senders_[index].get()) off_page_origin_ = nullptr;
   senders_.erase(senders_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -159,12 +154,8 @@ void OscSurface::Apply(const OscCommand& command, Sender& sender) {
   if (const auto* fader = std::get_if<OscMoveFader>(&command)) {
     if (moves.SubmitFaderMove(console_, fader->fader_index, fader->position, origin)) PostDrain();
   } else if (const auto* move = std::get_if<OscMoveChannel>(&command)) {
-    const int channel = move->channel_index + 1;
-    if (FaderShowing(console_.CurrentPage(), channel) >= 0) {
-      if (moves.Submit(channel, move->position, origin)) PostDrain();
-    } else {
-      MoveOffPage(channel, move->position, origin);
-    }
+    // The channel itself, shown or not by the time it is applied.
+    if (moves.SubmitAnyChannel(move->channel_index + 1, move->position, origin)) PostDrain();
   } else if (const auto* page = std::get_if<OscShowPage>(&command)) {
     WantPage(sender, page->page, 0);
   } else if (const auto* step = std::get_if<OscStepPage>(&command)) {
@@ -233,34 +224,6 @@ void OscSurface::CappedStep(Sender& sender, std::function<void(const void* origi
 
 void OscSurface::Step(std::function<void()> step, const void* origin) {
   if (console_.PendingMoves().SubmitStep(std::move(step), origin)) PostDrain();
-}
-
-// The core moves a channel by its fader; one the page shown does not hold goes to the box and
-// the store as a recall of the live picture with it changed, at once. Several wait for one recall.
-void OscSurface::MoveOffPage(int channel, int position, const void* origin) {
-  off_page_[channel] = position;
-  off_page_origin_ = origin;
-  if (off_page_waiting_) return;
-  off_page_waiting_ = true;
-  Step([this] { ApplyOffPage(); }, this);
-}
-
-void OscSurface::ApplyOffPage() {
-  if (off_page_.empty()) {
-    off_page_waiting_ = false;
-    return;
-  }
-  // A recall replaces the one under way: the stage's job ends first.
-  if (console_.OutputPending()) {
-    off_page_retry_.start();
-    return;
-  }
-  ChannelPositions look = console_.LivePositions();
-  for (const auto& [channel, position] : std::exchange(off_page_, {})) {
-    look[static_cast<std::size_t>(channel - 1)] = position;
-  }
-  off_page_waiting_ = false;
-  console_.Recall(look, std::chrono::milliseconds(0), off_page_origin_);
 }
 
 // One pass waiting at a time, behind what the event loop already holds, so that the window's

@@ -91,8 +91,6 @@ class OscSurface final : public QObject, private ConsoleObserver {
   void Step(std::function<void()> step, const void* origin);
   // A clear-all or a recall, unless too many of the sender's wait already.
   void CappedStep(Sender& sender, std::function<void(const void* origin)> step);
-  void MoveOffPage(int channel, int position, const void* origin);
-  void ApplyOffPage();
   void PostDrain();
   void Note(const OscCommand& command, const OscPeer& peer);
 
@@ -119,11 +117,6 @@ class OscSurface final : public QObject, private ConsoleObserver {
   std::optional<OscPeer> fixed_;  // feedback to this destination alone
   OscFeedbackCoalescer fixed_feedback_;
   int page_shown_;
-  // Channels moved that the page shown does not hold, waiting for one recall of them all.
-  std::map<int, int> off_page_;
-  const void* off_page_origin_ = nullptr;
-  bool off_page_waiting_ = false;
-  QTimer off_page_retry_;
   bool drain_posted_ = false;
   QTimer beat_;
   QTimer quiet_senders_;

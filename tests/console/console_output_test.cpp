@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,12 @@ Steps Blackout(bool on) {
 }
 Steps Move(int fader, int position) {
   return Do([=](ChannelConsole& c) { c.MoveFader(fader, position); });
+}
+
+Steps SetChannel(int channel, int position) {
+  return Do([=](ChannelConsole& c) {
+    if (!c.SetChannel(channel, position)) throw std::runtime_error("refused");
+  });
 }
 
 Steps RestoreLine() {
@@ -166,6 +173,32 @@ const OutputRow kRows[] = {
      RestoreLine(),
      {"10 frame AC 25 26 0B 02 0D", "20 frame AC 25 26 0E 09 0D", "30 frame AC 25 26 0F 01 0D"},
      "page 1, raised 1=0"},
+    {"a channel off the page moves as its fader would, with no fader",
+     {},
+     Mark0(),
+     Steps2(SetChannel(40, 100), SetChannel(40, 100)),
+     {"10 frame AC 25 26 0A 00 28 9B 0D", "10 store 40=100"},
+     "page 1, raised none"},
+    {"a channel on the page moves its fader",
+     {},
+     Mark0(),
+     SetChannel(3, 100),
+     {"10 frame AC 25 26 0A 00 03 9B 0D", "10 store 3=100"},
+     "page 1, raised 3=100"},
+    {"a channel off the page under a master and in blackout, then released",
+     {},
+     Steps2(Mark0(), Master(50)),
+     Steps2(Steps2(SetChannel(40, 155), Blackout(true)),
+            Steps2(SetChannel(41, 0), Blackout(false))),
+     {"10 frame AC 25 26 0A 00 28 32 0D", "10 store 40=155", "10 frame AC 25 26 0C 0D",
+      "10 store 41=0", "20 frame AC 25 26 0A 00 29 80 0D", "30 frame AC 25 26 0A 00 28 32 0D"},
+     "page 1, raised none"},
+    {"a channel the channel count leaves out, or none, is refused",
+     {},
+     Steps2(Mark0(), Do([](ChannelConsole& c) { c.SetChannelCount(1); })),
+     Steps2(SetChannel(300, 0), SetChannel(513, 0)),
+     {"0 failure refused", "0 failure refused"},
+     "page 1, raised none"},
     {"release under a master sends the mastered levels",
      {{1, 0}},
      Steps2(Mark0(), Steps2(Blackout(true), Master(50))),
@@ -340,6 +373,21 @@ TEST(ConsoleFade, TheOperatorsMoveTakesTheChannelOutOfTheFade) {
   EXPECT_EQ(fade.rig.store.Stored(1), 200);
   EXPECT_EQ(fade.rig.store.Stored(2), 0);
   EXPECT_EQ(fade.rig.Faders(), "page 1, raised 1=200 2=0");
+}
+
+TEST(ConsoleFade, AMoveOfAChannelOffThePageTakesItOutOfTheFadeToo) {
+  FadeRig fade;
+  fade.rig.console.Recall(LookOf({{40, 0}, {2, 0}}), milliseconds(1000));
+  fade.timer.Pass(20);
+  fade.rig.Run([](ChannelConsole& c) { c.SetChannel(40, 200); });
+  const std::size_t at_move = fade.Frames(40).size();
+  fade.timer.PassToEnd();
+
+  ASSERT_EQ(fade.Frames(40).size(), at_move);
+  EXPECT_EQ(fade.Frames(40).back().level, 55);
+  EXPECT_EQ(fade.rig.store.Stored(40), 200);
+  EXPECT_EQ(fade.rig.console.LivePositions()[39], 200);
+  EXPECT_EQ(fade.Frames(2).back().level, 255);
 }
 
 TEST(ConsoleFade, APageSwitchLoadsThePageAndTheFadeGoesOn) {

@@ -45,6 +45,24 @@ TEST(MoveCoalescer, AppliesTheLatestPositionOfEachChannelOncePerDrain) {
   EXPECT_EQ(rig.trail.size(), 4u) << "already there";
 }
 
+// A surface that addresses channels, not faders: its move of a channel the page does not show
+// is applied, and the latest of either kind wins.
+TEST(MoveCoalescer, AMoveOfAnyChannelIsAppliedOffThePage) {
+  ConsoleRig rig;
+  rig.console.Restore({.mark_after_break_index = 0});
+  rig.Restart();
+  MoveCoalescer moves;
+  const int app = 0;
+
+  EXPECT_TRUE(moves.SubmitAnyChannel(40, 100, &app));
+  EXPECT_FALSE(moves.Submit(41, 0, &app));
+  EXPECT_FALSE(moves.SubmitAnyChannel(41, 50, &app));
+  DrainAll(moves, rig);
+
+  EXPECT_EQ(rig.trail, (Trail{"10 frame AC 25 26 0A 00 28 9B 0D", "10 store 40=100",
+                              "20 frame AC 25 26 0A 00 29 CD 0D", "20 store 41=50"}));
+}
+
 // A move that comes in while a drain applies the others (from an observer, say) waits for the
 // next drain, which it asks for.
 TEST(MoveCoalescer, MoveSubmittedDuringADrainWaitsForTheNext) {
