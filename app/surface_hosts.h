@@ -1,7 +1,7 @@
 #pragma once
 // What the main window hands the surfaces' windows (the remote's 远程控制, MIDI's MIDI设置):
-// itself as their parent, its settings file, its console core, its log and its error boundary.
-// The surfaces see no more of the window than this.
+// itself as their parent, its settings file, its console core, its log and its error boundary;
+// MIDI also its look book. The surfaces see no more of the window than this.
 
 #include "midi/window/midi_setup.h"
 #include "remote/window/remote_window.h"

@@ -143,7 +143,7 @@ TEST(MappingText, StoredMappingReadsBackAsItself) {
   mapping.Unbind({MappingTarget::Kind::kPreviousPage, 0});
   std::map<std::string, std::string, std::less<>> stored;
   for (const auto& [key, text] : MappingEntries(mapping)) stored[key] = text;
-  EXPECT_EQ(stored.size(), 50u);
+  EXPECT_EQ(stored.size(), 68u);
   EXPECT_EQ(stored["推子1"], "CC 3 20");
   EXPECT_EQ(stored["上一页"], "-");
   EXPECT_EQ(stored["页面1"], "Note 1 36");
