@@ -59,8 +59,9 @@ void MidiSurface::AskForAnotherPass() {
   if (console_.MovesWaiting() && drain_later) drain_later();
 }
 
-// A message that fails (blackout's release storing nothing it could not) leaves the others
-// taken with it to be handled; the first failure is raised after them.
+// Blackout and the master are done as their messages are taken; one that fails (a store the
+// job it starts could not make) leaves the messages taken with it to be handled, and the first
+// failure is raised after them.
 void MidiSurface::TakeInbox() {
   std::exception_ptr failure;
   for (const MidiBytes& bytes : inbox_.TakeAll()) {
