@@ -37,6 +37,7 @@ class MidiConsole {
   // Fader 0..15's latest position, applied as the mouse moves the fader (the paced frame, the
   // log line, the stored position); behind a request still waiting, on the page it leads to.
   virtual void SubmitMove(int fader_index, int position, const void* origin) = 0;
+  // request waits in its turn among the moves and is done, as it stands then, when it comes.
   virtual void SubmitRequest(std::shared_ptr<const MidiRequest> request, const void* origin) = 0;
   // Applies what waited longest, whichever surface it came from; true when more wait. A failed
   // store is thrown, once per burst.
