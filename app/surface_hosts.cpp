@@ -15,9 +15,12 @@ RemoteWindowHost RemoteWindowHostOf(TForm1& form) {
 }
 
 MidiSetupHost MidiSetupHostOf(TForm1& form) {
-  return {form, form.IniFile.get(), form.Console(),
+  return {form,
+          form.IniFile.get(),
+          form.Console(),
           [&form](const QString& line) { AppendLogLine(*form.Memo1, line); },
-          [&form](const std::function<void()>& operation) { RunHandler(&form, operation); }};
+          [&form](const std::function<void()>& operation) { RunHandler(&form, operation); },
+          form.Book()};
 }
 
 OscWindowHost OscWindowHostOf(TForm1& form) {

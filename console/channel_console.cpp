@@ -25,6 +25,22 @@ bool ChannelConsole::IsPageAvailable(int page) const {
          page_available_[static_cast<std::size_t>(page)];
 }
 
+int ChannelConsole::PageSteppedFrom(int page, int steps) const {
+  int at = IsPageAvailable(page) ? page : current_page_;
+  const int direction = steps < 0 ? -1 : 1;
+  // More steps than there are pages lead no further.
+  const int count = std::clamp(steps, -channel_layout::kPages, channel_layout::kPages) * direction;
+  for (int left = count; left > 0; --left) {
+    int beside = at + direction;
+    while (beside >= 0 && beside < channel_layout::kPages && !IsPageAvailable(beside)) {
+      beside += direction;
+    }
+    if (beside < 0 || beside >= channel_layout::kPages) break;
+    at = beside;
+  }
+  return at;
+}
+
 int ChannelConsole::PacingDelayMs() const { return ::PacingDelayMs(mark_after_break_index_); }
 
 void ChannelConsole::Pace() { clock_.Wait(PacingDelayMs()); }

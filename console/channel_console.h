@@ -166,6 +166,10 @@ class ChannelConsole {
   int ChannelOf(int fader_index) const { return ::ChannelOf(current_page_, fader_index); }
   // False for a page outside the strip.
   bool IsPageAvailable(int page) const;
+  // Where a surface's page steps (bank buttons) lead: from page (the page shown when page may
+  // not be shown), steps pages on over those that may be shown (back when negative), no further
+  // than the first or last of them.
+  int PageSteppedFrom(int page, int steps) const;
   int ChannelCountIndex() const { return channel_count_index_; }
   int BreakIndex() const { return break_index_; }
   int MarkAfterBreakIndex() const { return mark_after_break_index_; }

@@ -41,6 +41,12 @@ std::string TargetKey(MappingTarget target) {
       return "下一页";
     case MappingTarget::Kind::kPage:
       return "页面" + std::to_string(target.index + 1);
+    case MappingTarget::Kind::kBlackout:
+      return "黑场";
+    case MappingTarget::Kind::kMaster:
+      return "总控";
+    case MappingTarget::Kind::kLook:
+      return "场景" + std::to_string(target.index + 1);
   }
   return {};
 }
@@ -53,6 +59,10 @@ std::vector<MappingTarget> AllTargets() {
   targets.push_back({MappingTarget::Kind::kNextPage, 0});
   for (int p = 0; p < channel_layout::kPages; ++p)
     targets.push_back({MappingTarget::Kind::kPage, p});
+  targets.push_back({MappingTarget::Kind::kBlackout, 0});
+  targets.push_back({MappingTarget::Kind::kMaster, 0});
+  for (int look = 0; look < kMidiLooks; ++look)
+    targets.push_back({MappingTarget::Kind::kLook, look});
   return targets;
 }
 

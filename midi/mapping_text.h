@@ -2,7 +2,8 @@
 // The MIDI section of Config.ini: the devices picked and the mapping, one key per target.
 // A control is stored as "CC <channel 1..16> <controller>" or "Note <channel 1..16> <note>",
 // a target with no control as "-". A missing or unreadable entry leaves the target as the
-// default mapping has it, so a file of an older build, or a hand-edited slip, still maps.
+// default mapping has it, so a file of an older build, or a hand-edited slip, still maps (the
+// default binds no control to blackout, the master or a look).
 
 #include <functional>
 #include <optional>
@@ -19,7 +20,7 @@ inline constexpr std::string_view kInputDevice = "输入设备";
 inline constexpr std::string_view kOutputDevice = "输出设备";
 }  // namespace midi_keys
 
-// "推子1".."推子16", "上一页", "下一页", "页面1".."页面32".
+// "推子1".."推子16", "上一页", "下一页", "页面1".."页面32", "黑场", "总控", "场景1".."场景16".
 std::string TargetKey(MappingTarget target);
 // Every target, faders first, in the order the settings window lists them.
 std::vector<MappingTarget> AllTargets();

@@ -14,6 +14,11 @@ bool IsPress(const MidiMessage& message) {
          (message.kind == MidiMessage::Kind::kControlChange && message.value >= kPressed);
 }
 
+// A fader's travel needs a controller's value; a note has none.
+bool TakesControlChangesOnly(MappingTarget target) {
+  return target.kind == MappingTarget::Kind::kFader || target.kind == MappingTarget::Kind::kMaster;
+}
+
 ControlId ControlOfMessage(const MidiMessage& message) {
   return {message.kind == MidiMessage::Kind::kControlChange ? ControlId::Kind::kControlChange
                                                             : ControlId::Kind::kNote,
@@ -28,6 +33,8 @@ bool MappingTarget::IsValid() const {
       return index >= 0 && index < channel_layout::kFadersPerPage;
     case Kind::kPage:
       return index >= 0 && index < channel_layout::kPages;
+    case Kind::kLook:
+      return index >= 0 && index < kMidiLooks;
     default:
       return index == 0;
   }
@@ -60,6 +67,12 @@ const std::optional<ControlId>* MidiMapping::Slot(MappingTarget target) const {
       return &next_page_;
     case MappingTarget::Kind::kPage:
       return &pages_[target.index];
+    case MappingTarget::Kind::kBlackout:
+      return &blackout_;
+    case MappingTarget::Kind::kMaster:
+      return &master_;
+    case MappingTarget::Kind::kLook:
+      return &looks_[target.index];
   }
   return nullptr;
 }
@@ -78,6 +91,11 @@ std::optional<MappingTarget> MidiMapping::TargetOf(ControlId control) const {
   for (int p = 0; p < channel_layout::kPages; ++p) {
     if (pages_[p] == control) return MappingTarget{MappingTarget::Kind::kPage, p};
   }
+  if (blackout_ == control) return MappingTarget{MappingTarget::Kind::kBlackout, 0};
+  if (master_ == control) return MappingTarget{MappingTarget::Kind::kMaster, 0};
+  for (int look = 0; look < kMidiLooks; ++look) {
+    if (looks_[look] == control) return MappingTarget{MappingTarget::Kind::kLook, look};
+  }
   return std::nullopt;
 }
 
@@ -87,8 +105,7 @@ bool MidiMapping::Bind(MappingTarget target, ControlId control) {
       control.number > 127) {
     return false;
   }
-  if (target.kind == MappingTarget::Kind::kFader &&
-      control.kind != ControlId::Kind::kControlChange) {
+  if (TakesControlChangesOnly(target) && control.kind != ControlId::Kind::kControlChange) {
     return false;
   }
   if (const std::optional<MappingTarget> before = TargetOf(control)) Unbind(*before);
@@ -104,9 +121,20 @@ std::optional<MidiAction> MidiMapping::ActionOf(const MidiMessage& message) cons
   if (message.kind == MidiMessage::Kind::kNoteOff) return std::nullopt;
   const std::optional<MappingTarget> target = TargetOf(ControlOfMessage(message));
   if (!target) return std::nullopt;
-  if (target->kind == MappingTarget::Kind::kFader) {
-    return MidiAction{MidiAction::Kind::kMoveFader, target->index,
-                      PositionOfMidiValue(message.value)};
+  switch (target->kind) {
+    case MappingTarget::Kind::kFader:
+      return MidiAction{MidiAction::Kind::kMoveFader, target->index,
+                        PositionOfMidiValue(message.value)};
+    case MappingTarget::Kind::kMaster:
+      return MidiAction{MidiAction::Kind::kSetMaster, 0, 0, message.value};
+    // A switch says where it stands; a key, only that it was pressed.
+    case MappingTarget::Kind::kBlackout:
+      if (message.kind == MidiMessage::Kind::kControlChange) {
+        return MidiAction{MidiAction::Kind::kSetBlackout, 0, 0, message.value >= kPressed ? 1 : 0};
+      }
+      return MidiAction{MidiAction::Kind::kToggleBlackout, 0, 0};
+    default:
+      break;
   }
   if (!IsPress(message)) return std::nullopt;
   switch (target->kind) {
@@ -114,6 +142,8 @@ std::optional<MidiAction> MidiMapping::ActionOf(const MidiMessage& message) cons
       return MidiAction{MidiAction::Kind::kPreviousPage, 0, 0};
     case MappingTarget::Kind::kNextPage:
       return MidiAction{MidiAction::Kind::kNextPage, 0, 0};
+    case MappingTarget::Kind::kLook:
+      return MidiAction{MidiAction::Kind::kRecallLook, target->index, 0};
     default:
       return MidiAction{MidiAction::Kind::kShowPage, target->index, 0};
   }
@@ -121,7 +151,7 @@ std::optional<MidiAction> MidiMapping::ActionOf(const MidiMessage& message) cons
 
 std::optional<ControlId> LearntControl(MappingTarget target, const MidiMessage& message) {
   if (!target.IsValid()) return std::nullopt;
-  if (target.kind == MappingTarget::Kind::kFader) {
+  if (TakesControlChangesOnly(target)) {
     if (message.kind != MidiMessage::Kind::kControlChange) return std::nullopt;
     return ControlOfMessage(message);
   }

@@ -1,7 +1,9 @@
 #pragma once
-// Which MIDI control drives which console control: a control change per fader of the page shown,
-// and buttons (notes, or control changes pressed past the middle) for the previous page, the
-// next page and each page. One control drives at most one target.
+// Which MIDI control drives which console control: a control change per fader of the page shown
+// and one for the grand master; buttons (notes, or control changes pressed past the middle) for
+// the previous page, the next page, each page and looks 1..16; and blackout, which a note
+// toggles and a control change switches (on from the middle up, off below). One control drives
+// at most one target.
 
 #include <array>
 #include <optional>
@@ -17,20 +19,33 @@ struct ControlId {
   friend bool operator==(const ControlId&, const ControlId&) = default;
 };
 
+// The looks that have a button of their own: looks 1..16 of the look book.
+inline constexpr int kMidiLooks = 16;
+
 struct MappingTarget {
-  enum class Kind { kFader, kPreviousPage, kNextPage, kPage };
+  enum class Kind { kFader, kPreviousPage, kNextPage, kPage, kBlackout, kMaster, kLook };
   Kind kind = Kind::kFader;
-  int index = 0;  // fader 0..15 or page 0..31; 0 for the two page steps
+  int index = 0;  // fader 0..15, page 0..31 or look 0..15; 0 for the others
   friend bool operator==(const MappingTarget&, const MappingTarget&) = default;
   bool IsValid() const;
 };
 
 // What a mapped message asks of the console.
 struct MidiAction {
-  enum class Kind { kMoveFader, kPreviousPage, kNextPage, kShowPage };
+  enum class Kind {
+    kMoveFader,
+    kPreviousPage,
+    kNextPage,
+    kShowPage,
+    kToggleBlackout,
+    kSetBlackout,
+    kSetMaster,
+    kRecallLook
+  };
   Kind kind = Kind::kMoveFader;
-  int index = 0;     // fader or page
+  int index = 0;     // fader, page or look (0..15)
   int position = 0;  // kMoveFader: 0..255
+  int value = 0;     // kSetBlackout: 1 on, 0 off; kSetMaster: the controller's 0..127
   friend bool operator==(const MidiAction&, const MidiAction&) = default;
 };
 
@@ -48,13 +63,15 @@ class MidiMapping {
 
   std::optional<ControlId> ControlOf(MappingTarget target) const;
   std::optional<MappingTarget> TargetOf(ControlId control) const;
-  // control leaves the target it drove before. Faders take control changes only: false, and
-  // nothing changes, for a note or an invalid target.
+  // control leaves the target it drove before. Faders and the master take control changes only:
+  // false, and nothing changes, for a note or an invalid target.
   bool Bind(MappingTarget target, ControlId control);
   void Unbind(MappingTarget target);
 
-  // What message asks for, if anything: a fader's controller moves it; a button's note-on, or
-  // its controller at 64 or more, presses it; releases and unmapped messages ask nothing.
+  // What message asks for, if anything: a fader's or the master's controller moves it; a
+  // button's note-on, or its controller at 64 or more, presses it; blackout's note-on toggles it,
+  // its controller at 64 or more sets it and below clears it; releases and unmapped messages ask
+  // nothing.
   std::optional<MidiAction> ActionOf(const MidiMessage& message) const;
 
   friend bool operator==(const MidiMapping&, const MidiMapping&) = default;
@@ -67,8 +84,12 @@ class MidiMapping {
   std::optional<ControlId> previous_page_;
   std::optional<ControlId> next_page_;
   std::array<std::optional<ControlId>, channel_layout::kPages> pages_{};
+  std::optional<ControlId> blackout_;
+  std::optional<ControlId> master_;
+  std::array<std::optional<ControlId>, kMidiLooks> looks_{};
 };
 
-// The control a message comes from when it is the learning gesture for target: a fader learns
-// from a control change, a button from a note-on or a controller pressed (64 or more).
+// The control a message comes from when it is the learning gesture for target: a fader and the
+// master learn from a control change, a button and blackout from a note-on or a controller
+// pressed (64 or more).
 std::optional<ControlId> LearntControl(MappingTarget target, const MidiMessage& message);

@@ -22,7 +22,7 @@ std::optional<std::string> ReadMidi(const IniFile& file, std::string_view key) {
 MidiSetup::MidiSetup(MidiSetupHost host, MidiLink::Api api)
     : host_(std::move(host)),
       link_(api),
-      adapter_(host_.console),
+      adapter_(host_.console, host_.book),
       surface_(adapter_, link_, link_.Inbox(), {}) {
   adapter_.SetSurface(&surface_);
   // A pass already posted takes what the wake-up is for.

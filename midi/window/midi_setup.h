@@ -1,8 +1,8 @@
 #pragma once
 // The MIDI surface beside the main window: the devices (MidiLink), the surface's rules
-// (MidiSurface) over the window's console core (MidiConsoleAdapter), the window MIDI设置 on Ctrl+M,
-// and Config.ini's [MIDI] section, read at the start and written at every change. A file
-// without the section means no MIDI: no device is opened or even looked for.
+// (MidiSurface) over the window's console core and look book (MidiConsoleAdapter), the window
+// MIDI设置 on Ctrl+M, and Config.ini's [MIDI] section, read at the start and written at every
+// change. A file without the section means no MIDI: no device is opened or even looked for.
 
 #include <QObject>
 #include <functional>
@@ -13,13 +13,15 @@
 #include "midi/window/midi_console_adapter.h"
 
 class IniFile;
+class LookBook;
 class MidiSettingsWindow;
 class QShortcut;
 class QWidget;
 
 // What the MIDI surface is handed by the program: the main window (MIDI设置 belongs to it, Ctrl+M
 // is its shortcut), the settings file (nullptr: none could be read, nothing is stored), the
-// console core the box drives, the activity log and the error boundary.
+// console core the box drives, the activity log, the error boundary and the look book the box
+// recalls from.
 struct MidiSetupHost {
   QWidget& main_window;
   IniFile* settings_file = nullptr;
@@ -27,6 +29,8 @@ struct MidiSetupHost {
   std::function<void(const QString& line)> log;
   // Runs operation; a failure ends it with the error box over the main window.
   std::function<void(const std::function<void()>& operation)> guarded;
+  // nullptr: no looks (the look rows recall nothing).
+  LookBook* book = nullptr;
 };
 
 class MidiSetup : public QObject {

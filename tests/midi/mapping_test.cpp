@@ -107,6 +107,27 @@ const std::vector<LearnCase> kLearnCases = {
      {MappingTarget::Kind::kFader, 16},
      {Kind::kControlChange, 0, 1, 1},
      std::nullopt},
+    {"master from a controller at any value",
+     {MappingTarget::Kind::kMaster, 0},
+     {Kind::kControlChange, 2, 7, 0},
+     ControlId{ControlId::Kind::kControlChange, 2, 7}},
+    {"master ignores a note",
+     {MappingTarget::Kind::kMaster, 0},
+     {Kind::kNoteOn, 0, 7, 100},
+     std::nullopt},
+    {"blackout from a note",
+     {MappingTarget::Kind::kBlackout, 0},
+     {Kind::kNoteOn, 0, 52, 100},
+     ControlId{ControlId::Kind::kNote, 0, 52}},
+    {"blackout from a switch turned on",
+     {MappingTarget::Kind::kBlackout, 0},
+     {Kind::kControlChange, 0, 20, 127},
+     ControlId{ControlId::Kind::kControlChange, 0, 20}},
+    {"look 16 from a note",
+     {MappingTarget::Kind::kLook, 15},
+     {Kind::kNoteOn, 3, 51, 1},
+     ControlId{ControlId::Kind::kNote, 3, 51}},
+    {"no look 17", {MappingTarget::Kind::kLook, 16}, {Kind::kNoteOn, 0, 1, 100}, std::nullopt},
 };
 
 class LearnTest : public ::testing::TestWithParam<LearnCase> {};
@@ -136,6 +157,109 @@ TEST(MidiMapping, ALearntControlLeavesItsFormerTarget) {
   EXPECT_FALSE(mapping.Bind({MappingTarget::Kind::kFader, 1}, {ControlId::Kind::kNote, 0, 5}));
 }
 
+// Blackout on note 52, the master on controller 16, look 1 on note 36 and look 16 on a
+// controller 40 pressed, all on channel 1.
+MidiMapping WithOutputRows(std::optional<ControlId> blackout = ControlId{ControlId::Kind::kNote, 0,
+                                                                         52}) {
+  MidiMapping mapping = MidiMapping::Default();
+  if (blackout) mapping.Bind({MappingTarget::Kind::kBlackout, 0}, *blackout);
+  mapping.Bind({MappingTarget::Kind::kMaster, 0}, {ControlId::Kind::kControlChange, 0, 16});
+  mapping.Bind({MappingTarget::Kind::kLook, 0}, {ControlId::Kind::kNote, 0, 36});
+  mapping.Bind({MappingTarget::Kind::kLook, 15}, {ControlId::Kind::kControlChange, 0, 40});
+  return mapping;
+}
+
+struct OutputActionCase {
+  std::string what;
+  bool blackout_on_control = false;
+  MidiMessage message;
+  std::optional<MidiAction> expected;
+};
+
+const std::vector<OutputActionCase> kOutputActionCases = {
+    {"blackout note toggles",
+     false,
+     {Kind::kNoteOn, 0, 52, 1},
+     MidiAction{Act::kToggleBlackout, 0, 0, 0}},
+    {"blackout note off asks nothing", false, {Kind::kNoteOff, 0, 52, 0}, std::nullopt},
+    {"blackout switch at 64 is on",
+     true,
+     {Kind::kControlChange, 0, 20, 64},
+     MidiAction{Act::kSetBlackout, 0, 0, 1}},
+    {"blackout switch at 63 is off",
+     true,
+     {Kind::kControlChange, 0, 20, 63},
+     MidiAction{Act::kSetBlackout, 0, 0, 0}},
+    {"master takes the value",
+     false,
+     {Kind::kControlChange, 0, 16, 90},
+     MidiAction{Act::kSetMaster, 0, 0, 90}},
+    {"master at 0", false, {Kind::kControlChange, 0, 16, 0}, MidiAction{Act::kSetMaster, 0, 0, 0}},
+    {"look 1 note", false, {Kind::kNoteOn, 0, 36, 100}, MidiAction{Act::kRecallLook, 0, 0}},
+    {"look 16 controller pressed",
+     false,
+     {Kind::kControlChange, 0, 40, 127},
+     MidiAction{Act::kRecallLook, 15, 0}},
+    {"look 16 controller released", false, {Kind::kControlChange, 0, 40, 0}, std::nullopt},
+    {"look note on another channel", false, {Kind::kNoteOn, 1, 36, 100}, std::nullopt},
+    {"note beside look 1", false, {Kind::kNoteOn, 0, 37, 100}, std::nullopt},
+};
+
+class OutputActionTest : public ::testing::TestWithParam<OutputActionCase> {};
+
+TEST_P(OutputActionTest, Action) {
+  const MidiMapping mapping = WithOutputRows(GetParam().blackout_on_control
+                                                 ? ControlId{ControlId::Kind::kControlChange, 0, 20}
+                                                 : ControlId{ControlId::Kind::kNote, 0, 52});
+  EXPECT_EQ(mapping.ActionOf(GetParam().message), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, OutputActionTest, ::testing::ValuesIn(kOutputActionCases),
+                         NameFromWhat());
+
+TEST(MidiMapping, TheMasterTakesAControllerOnly) {
+  MidiMapping mapping;
+  EXPECT_FALSE(mapping.Bind({MappingTarget::Kind::kMaster, 0}, {ControlId::Kind::kNote, 0, 5}));
+  EXPECT_EQ(mapping.ControlOf({MappingTarget::Kind::kMaster, 0}), std::nullopt);
+}
+
+using StoredEntries = std::map<std::string, std::string, std::less<>>;
+
+MidiMapping ReadBack(const StoredEntries& stored) {
+  return MappingFromEntries([&](std::string_view key) -> std::optional<std::string> {
+    const auto it = stored.find(key);
+    if (it == stored.end()) return std::nullopt;
+    return it->second;
+  });
+}
+
+TEST(MappingText, OutputRowsAreStoredAndAFileWithoutThemLeavesThemUnassigned) {
+  StoredEntries stored;
+  for (const auto& [key, text] : MappingEntries(WithOutputRows())) stored[key] = text;
+  EXPECT_EQ(stored["黑场"], "Note 1 52");
+  EXPECT_EQ(stored["总控"], "CC 1 16");
+  EXPECT_EQ(stored["场景1"], "Note 1 36");
+  EXPECT_EQ(stored["场景2"], "-");
+  EXPECT_EQ(stored["场景16"], "CC 1 40");
+  EXPECT_EQ(ReadBack(stored), WithOutputRows());
+
+  // What a build without these rows wrote: its own keys only.
+  StoredEntries older;
+  for (const auto& [key, text] : MappingEntries(MidiMapping::Default(1))) older[key] = text;
+  for (const MappingTarget target : AllTargets()) {
+    if (target.kind == MappingTarget::Kind::kBlackout ||
+        target.kind == MappingTarget::Kind::kMaster || target.kind == MappingTarget::Kind::kLook) {
+      older.erase(TargetKey(target));
+    }
+  }
+  ASSERT_EQ(older.size(), 50u);
+  const MidiMapping read = ReadBack(older);
+  EXPECT_EQ(read, MidiMapping::Default(1));
+  EXPECT_EQ(read.ControlOf({MappingTarget::Kind::kBlackout, 0}), std::nullopt);
+  EXPECT_EQ(read.ControlOf({MappingTarget::Kind::kMaster, 0}), std::nullopt);
+  EXPECT_EQ(read.ControlOf({MappingTarget::Kind::kLook, 0}), std::nullopt);
+}
+
 TEST(MappingText, StoredMappingReadsBackAsItself) {
   MidiMapping mapping = MidiMapping::Default(2, 20);
   mapping.Bind({MappingTarget::Kind::kPage, 0}, {ControlId::Kind::kNote, 0, 36});
@@ -143,7 +267,7 @@ TEST(MappingText, StoredMappingReadsBackAsItself) {
   mapping.Unbind({MappingTarget::Kind::kPreviousPage, 0});
   std::map<std::string, std::string, std::less<>> stored;
   for (const auto& [key, text] : MappingEntries(mapping)) stored[key] = text;
-  EXPECT_EQ(stored.size(), 50u);
+  EXPECT_EQ(stored.size(), 68u);
   EXPECT_EQ(stored["推子1"], "CC 3 20");
   EXPECT_EQ(stored["上一页"], "-");
   EXPECT_EQ(stored["页面1"], "Note 1 36");

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -25,10 +26,13 @@
 #include "app/fader.h"
 #include "app/page_button.h"
 #include "app/surface_hosts.h"
+#include "app/tform1.h"
+#include "console/look_book.h"
 #include "midi/fader_scale.h"
 #include "midi/window/midi_settings_window.h"
 #include "midi/window/midi_setup.h"
 #include "settings/ini_file.h"
+#include "settings/looks_format.h"
 #include "tests/app/console_fixture.h"
 #include "tests/support/fader_box.h"
 #include "tests/support/jack_server.h"
@@ -196,6 +200,34 @@ TEST_P(MidiDeviceTest, LearntPageNoteIsStoredSwitchesAndLights) {
   ASSERT_TRUE(PumpUntil([this] { return CheckedPages() == std::vector<int>{2}; }));
   ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
   EXPECT_EQ(box_->Heard().front(), (FaderBox::Message{0x90, 60, 127}));
+}
+
+// Look 1 of Looks.ini on a note learnt in an earlier run: the box's press recalls it at once.
+TEST_P(MidiDeviceTest, LookNoteRecallsTheLookOverTheLine) {
+  LookPositions look{};
+  look.fill(255);
+  look[2] = 0;     // channel 3, on the page shown
+  look[19] = 100;  // channel 20, on page 2
+  // A UTF-8 byte-order mark: the names are UTF-8, not GBK.
+  std::ofstream(config_path_.parent_path() / "Looks.ini", std::ios::binary)
+      << "\xEF\xBB\xBF[Looks]\r\n场景1=" << LookValueOf(look) << "\r\n";
+  StoreRaw("MIDI", "场景1", "Note 1 60");
+  ASSERT_NO_FATAL_FAILURE(StartAndPick());
+  ASSERT_NE(form_->Book(), nullptr);
+  ASSERT_EQ(form_->Book()->Looks().size(), 1u);
+  form_->Book()->SetFadeTime(0ms);
+
+  box_->Play({0x90, 60, 100});
+  box_->Play({0x80, 60, 0});
+  EXPECT_EQ(RawFrames(PumpForFrames(2)),
+            (std::vector<Bytes>{SetChannel(3, 255), SetChannel(20, 155)}));
+  ASSERT_TRUE(PumpUntil([this] { return !form_->Console().OutputPending(); }));
+  EXPECT_EQ(StoredChannel(3), 0);
+  EXPECT_EQ(StoredChannel(20), 100);
+  EXPECT_EQ(form_->Faders[2]->value(), 0);
+  // The look moved the box's third fader: its motor follows.
+  ASSERT_TRUE(PumpUntil([this] { return !box_->Heard().empty(); }));
+  EXPECT_EQ(box_->Heard(), (std::vector<std::vector<unsigned char>>{{0xB0, 2, 127}}));
 }
 
 TEST_P(MidiDeviceTest, AHandThatNeverRestsLeavesTheWindowItsTurns) {
