@@ -190,7 +190,8 @@ void OscSurface::Apply(const OscCommand& command, Sender& sender) {
 }
 
 // A sender's page requests wait as one step, which goes where the page they add up to is: a
-// number sets it, next and previous step from it (no further than the first and last page).
+// number sets it, next and previous step from it over the pages that may be shown, as a fader
+// box's bank buttons do.
 void OscSurface::WantPage(Sender& sender, std::optional<int> page, int direction) {
   const bool waiting = sender.page.has_value();
   if (page) {
@@ -204,9 +205,9 @@ void OscSurface::WantPage(Sender& sender, std::optional<int> page, int direction
   Step(
       [this, &sender] {
         const PageWish wish = *std::exchange(sender.page, {});
-        const int to = std::clamp(wish.page.value_or(console_.CurrentPage()) + wish.steps, 0,
-                                  channel_layout::kPages - 1);
-        console_.ShowPage(to, &sender);
+        const int from = wish.page.value_or(console_.CurrentPage());
+        console_.ShowPage(wish.steps == 0 ? from : console_.PageSteppedFrom(from, wish.steps),
+                          &sender);
       },
       &sender);
 }
