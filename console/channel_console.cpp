@@ -117,6 +117,10 @@ void ChannelConsole::SetPosition(int fader_index, int position, const void* orig
   shown = position;
   const int channel = ChannelOf(fader_index);
   Tell([&](ConsoleObserver& o) { o.FaderMoved(fader_index, channel, position, origin); });
+  SendAndStore(channel, position);
+}
+
+void ChannelConsole::SendAndStore(int channel, int position) {
   // In blackout the move is shown and stored; the release sends it.
   const std::optional<int> level = BoxLevelOf(position);
   if (level) {

@@ -215,6 +215,9 @@ class ChannelConsole {
  private:
   // Sets the fader's position and, when it changed, runs the move's steps.
   void SetPosition(int fader_index, int position, const void* origin);
+  // A move's steps once it is told: the pacing wait and the frame (none in blackout), then the
+  // store.
+  void SendAndStore(int channel, int position);
   void LoadPage(int page);
   void StorePosition(int channel, int position);
   void Pace();

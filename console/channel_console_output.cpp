@@ -99,13 +99,7 @@ bool ChannelConsole::SetChannel(int channel, int position, const void* origin) {
   if (MoveChannel(channel, position, origin)) return true;
   position = PositionInTravel(position);
   if (Live()[IndexOf(channel)] == position) return true;
-  const std::optional<int> level = BoxLevelOf(position);
-  if (level) {
-    PaceFrame();
-    sink_.Send(SetChannelFrame(channel, *level));
-  }
-  MovedByFader(channel, position, level);
-  StorePosition(channel, position);
+  SendAndStore(channel, position);
   return true;
 }
 

@@ -7,30 +7,11 @@
 #include <utility>
 #include <variant>
 
+#include "console/line_state.h"
 #include "console/move_coalescer.h"
 #include "osc/window/osc_texts.h"
 
 namespace {
-
-std::string_view LineName(LineState state) {
-  switch (state) {
-    case LineState::kClosed:
-      return "closed";
-    case LineState::kOpen:
-      return "open";
-    case LineState::kLost:
-      return "lost";
-    case LineState::kStalled:
-      return "stalled";
-    case LineState::kFailed:
-      return "failed";
-    case LineState::kReopening:
-      return "reopening";
-    case LineState::kReopened:
-      return "reopened";
-  }
-  return "closed";
-}
 
 QString ValueText(const OscValue& value) {
   if (const auto* f = std::get_if<float>(&value)) return QString::number(*f, 'g', 6);
@@ -285,7 +266,7 @@ OscConsoleState OscSurface::State() const {
   }
   state.blackout = console_.Output().blackout;
   state.master_permille = console_.Output().master_percent * kPermillePerPercent;
-  state.line = std::string(LineName(console_.CurrentLineState()));
+  state.line = std::string(LineStateName(console_.CurrentLineState()));
   state.line_carrying = CarriesFrames(console_.CurrentLineState());
   return state;
 }
@@ -337,5 +318,5 @@ void OscSurface::OutputChanged(const OutputState& output, const void* origin) {
 }
 
 void OscSurface::LineStateChanged(LineState state) {
-  Offer(encoder_.Line(LineName(state), CarriesFrames(state)), nullptr);
+  Offer(encoder_.Line(LineStateName(state), CarriesFrames(state)), nullptr);
 }

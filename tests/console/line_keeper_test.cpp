@@ -23,26 +23,6 @@
 
 namespace {
 
-std::string StateName(LineState state) {
-  switch (state) {
-    case LineState::kClosed:
-      return "closed";
-    case LineState::kOpen:
-      return "open";
-    case LineState::kLost:
-      return "lost";
-    case LineState::kStalled:
-      return "stalled";
-    case LineState::kFailed:
-      return "failed";
-    case LineState::kReopening:
-      return "reopening";
-    case LineState::kReopened:
-      return "reopened";
-  }
-  return "?";
-}
-
 // What the watch and the put-back's timer do, into the trail.
 class FakeWatch final : public PortWatch {
  public:
@@ -142,7 +122,9 @@ class KeeperRig final : private FrameSink,
     if (!taking_) unsent_ += static_cast<long long>(frame.size());
     if (!keeper.HoldTrialFrame(frame)) Note("log sent " + SpacedHex(frame));
   }
-  void LineStateChanged(LineState state) override { Note("state " + StateName(state)); }
+  void LineStateChanged(LineState state) override {
+    Note("state " + std::string(LineStateName(state)));
+  }
 
   void Close() override {
     Note("close");
@@ -163,7 +145,7 @@ class KeeperRig final : private FrameSink,
   std::string Name() const override { return "COM3"; }
 
   void LineFailed(const LineFailure& failure) override {
-    std::string line = "log " + StateName(failure.state) + " " + failure.port_name;
+    std::string line = "log " + std::string(LineStateName(failure.state)) + " " + failure.port_name;
     if (!failure.reason.empty()) line += " (" + failure.reason + ")";
     if (failure.frames_not_sent > 0) {
       line += ", " + std::to_string(failure.frames_not_sent) + " not sent";
