@@ -29,3 +29,7 @@ set(QT_HOST_PATH /usr CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../script/wine-run)
+
+# The system's rcc compresses with zstd where that pays, and Qt for mingw reads no zstd: the
+# resources go in with zlib or as they are.
+set(CMAKE_AUTORCC_OPTIONS --no-zstd)
