@@ -301,6 +301,30 @@ TEST(OscFeedbackTest, ABurstGoesAsItsFirstChangeThenTheLatestPerAddress) {
                                       "/lumoset/blackout 1.000"}));
 }
 
+// A fixed destination gets everything, the senders nothing at their reply port; the app at
+// the destination's host holds its own moves, as a sender does.
+TEST(OscFeedbackTest, AFixedDestinationGetsTheFeedbackButNotTheMovesOfAnAppAtItsHost) {
+  OscCore core;
+  ASSERT_TRUE(core.opened);
+  OscApp destination;
+  core.surface.FeedbackTo(QHostAddress(QHostAddress::LocalHost), destination.Port());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return destination.Got("/lumoset/line closed"); }, kWatchdogMs));
+  core.app.Send(core.surface.Port(), Message("/lumoset/fader/2", {std::int32_t{255}}));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return core.heard == 1 && core.rig.console.PendingMoves().Empty(); }, kWatchdogMs));
+  ASSERT_EQ(core.rig.console.Position(1), 0);
+  core.rig.Run([](ChannelConsole& console) { console.MoveFader(3, 0); });
+  // Offered after the app's move, so sent with it or after it.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return destination.Got("/lumoset/fader/4 1.000"); }, kWatchdogMs));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(destination.Got("/lumoset/channel/4 1.000"));
+  EXPECT_FALSE(destination.Got("/lumoset/fader/2 1.000"));
+  EXPECT_FALSE(destination.Got("/lumoset/channel/2 1.000"));
+  EXPECT_TRUE(core.app.messages.empty());
+}
+
 TEST(OscFeedbackTest, ASenderNotAdmittedMovesNothingAndHearsNothing) {
   OscCore core;
   ASSERT_TRUE(core.opened);
