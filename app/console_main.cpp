@@ -82,13 +82,8 @@ int RunMainWindow(FormEnvironment environment, const std::function<void(TForm1&)
       window->raise();
       window->activateWindow();
     });
+    // Ctrl+O shows it.
     osc = std::make_unique<OscWindow>(OscWindowHostOf(Form1));
-    auto* osc_shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &Form1);
-    QObject::connect(osc_shortcut, &QShortcut::activated, osc.get(), [window = osc.get()] {
-      window->show();
-      window->raise();
-      window->activateWindow();
-    });
   }
   Form1.show();
   return QApplication::exec();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStringList>
 #include <QTimer>
@@ -45,6 +46,12 @@ OscWindow::OscWindow(OscWindowHost host, const QHostAddress& network_address)
   setWindowTitle(QString::fromUtf8(kOscWindowTitle));
   // The main window alone decides when the program ends.
   setAttribute(Qt::WA_QuitOnClose, false);
+  shortcut_ = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), &host_.main_window);
+  connect(shortcut_, &QShortcut::activated, this, [this] {
+    show();
+    raise();
+    activateWindow();
+  });
 
   OscEnabled = new QCheckBox(QString::fromUtf8(kOscEnabled), this);
   OscEnabled->setObjectName(QStringLiteral("OscEnabled"));
@@ -144,7 +151,10 @@ OscWindow::OscWindow(OscWindowHost host, const QHostAddress& network_address)
   host_.guarded(&host_.main_window, [this] { Apply(); });
 }
 
-OscWindow::~OscWindow() { surface_->heard = nullptr; }
+OscWindow::~OscWindow() {
+  surface_->heard = nullptr;
+  delete shortcut_;
+}
 
 void OscWindow::EnabledClick() {
   settings_.enabled = OscEnabled->isChecked();

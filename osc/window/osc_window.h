@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+class QShortcut;
 class QSpinBox;
 
 // What the window is handed by the program: the main window it belongs to, the settings file,
@@ -81,5 +82,6 @@ class OscWindow final : public QWidget {
   QHostAddress network_address_;
   OscSettings settings_;
   std::unique_ptr<OscSurface> surface_;
-  QString problem_;  // why the surface does not listen, or what the list refused
+  QString problem_;                // why the surface does not listen, or what the list refused
+  QShortcut* shortcut_ = nullptr;  // Ctrl+O on the main window, which owns it while this lives
 };

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -80,6 +81,21 @@ class OscWindowTest : public ConsoleTest {
   int port_ = FreeUdpPort();
   std::unique_ptr<OscWindow> osc_;
 };
+
+// The main window's Ctrl+O, as the operator presses it, brings the window up.
+TEST_F(OscWindowTest, CtrlOShowsTheWindow) {
+  StartWithOsc();
+  ASSERT_FALSE(osc_->isVisible());
+  const QKeySequence keys(Qt::CTRL | Qt::Key_O);
+  std::vector<QShortcut*> shortcuts;
+  for (QShortcut* shortcut : form_->findChildren<QShortcut*>()) {
+    if (shortcut->key() == keys && shortcut->parent() == form_.get()) shortcuts.push_back(shortcut);
+  }
+  ASSERT_EQ(shortcuts.size(), 1u);
+  emit shortcuts.front()->activated();
+  EXPECT_TRUE(osc_->isVisible());
+  EXPECT_EQ(osc_->windowTitle(), QStringLiteral("OSC设置"));
+}
 
 TEST_F(OscWindowTest, AFileWithoutTheSectionLeavesOscOff) {
   StartWithOsc();
