@@ -66,25 +66,9 @@ void OscSocket::Heard(const OscPeer& peer) {
   if (!known && new_peer) new_peer(peer);
 }
 
-void OscSocket::SendToPeers(std::span<const OscMessage> messages) {
-  if (messages.empty()) return;
-  const std::vector<OscDatagram> datagrams = PackOscDatagrams(messages);
-  std::vector<OscPeer> sent;
-  for (const OscPeer& peer : peers_) {
-    const OscPeer to{peer.address, reply_port_ != 0 ? reply_port_ : peer.port};
-    if (std::find(sent.begin(), sent.end(), to) != sent.end()) continue;
-    sent.push_back(to);
-    for (const OscDatagram& d : datagrams) {
-      socket_.writeDatagram(reinterpret_cast<const char*>(d.data()), static_cast<qint64>(d.size()),
-                            to.address, to.port);
-    }
-  }
-}
-
 void OscSocket::SendTo(const OscPeer& peer, std::span<const OscMessage> messages) {
-  const quint16 port = reply_port_ != 0 ? reply_port_ : peer.port;
   for (const OscDatagram& d : PackOscDatagrams(messages)) {
     socket_.writeDatagram(reinterpret_cast<const char*>(d.data()), static_cast<qint64>(d.size()),
-                          peer.address, port);
+                          peer.address, peer.port);
   }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The OSC surface's UDP socket: takes datagrams from admitted senders apart into commands, and
-// sends feedback to the senders it has heard from. Bound to 127.0.0.1 unless told otherwise: a
+// sends feedback where it is told. Bound to 127.0.0.1 unless told otherwise: a
 // console that listens on the network is a choice the operator makes. Senders the admission
 // rule refuses are dropped before their bytes are read. Runs on the thread that made it.
 
@@ -26,7 +26,8 @@ struct OscPeer {
 
 class OscSocket {
  public:
-  // Peers kept for feedback; a new one past this replaces the one heard from longest ago.
+  // Peers kept to tell a new one from one heard before; a new one past this replaces the one
+  // heard from longest ago.
   static constexpr std::size_t kMaxPeers = 16;
   // Datagrams taken in one pass before the event loop gets its turn back.
   static constexpr int kDatagramsPerPass = 256;
@@ -45,9 +46,6 @@ class OscSocket {
   QHostAddress LocalAddress() const;
 
   void SetAdmission(OscSenderAdmission admission) { admission_ = std::move(admission); }
-  // Feedback to each peer's own port (0, the default), or to this port at the peer's address
-  // (apps that listen on a port other than the one they send from).
-  void SetReplyPort(quint16 port) { reply_port_ = port; }
 
   // Told with the commands of each datagram from an admitted sender (none: nothing to do).
   std::function<void(const std::vector<OscCommand>&, const OscPeer&)> commands;
@@ -55,11 +53,9 @@ class OscSocket {
   // replaced), before its commands: an app that just came up wants the whole state.
   std::function<void(const OscPeer&)> new_peer;
 
-  // Feedback to every peer heard from, or to one (the answer to a state request).
-  void SendToPeers(std::span<const OscMessage> messages);
+  // Feedback to peer's address and port.
   void SendTo(const OscPeer& peer, std::span<const OscMessage> messages);
   const std::vector<OscPeer>& Peers() const { return peers_; }
-  void ForgetPeers() { peers_.clear(); }
 
   const OscRefusalCounts& Refusals() const { return parser_.Refusals(); }
   std::uint64_t NotAdmitted() const { return not_admitted_; }
@@ -71,7 +67,6 @@ class OscSocket {
   QUdpSocket socket_;
   OscPacketParser parser_;
   OscSenderAdmission admission_ = OscSenderAdmission::ThisPcOnly();
-  quint16 reply_port_ = 0;
   std::vector<OscPeer> peers_;  // most recent last
   std::vector<std::uint8_t> buffer_;
   std::uint64_t not_admitted_ = 0;
